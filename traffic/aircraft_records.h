@@ -1,0 +1,227 @@
+// The records the traffic engine keeps for every aircraft and exchanges with
+// the simulator link. Plain value types without virtual operations.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/fixed_code.h"
+#include "traffic/model_key.h"
+#include "traffic/size_category.h"
+
+enum class AcPhase : std::uint32_t {
+    pushing_back = 0,
+    pushed_back = 1,
+    taxi = 2,
+    take_off = 3,
+    flying = 4,
+    parking = 5,
+    parked = 6,
+    birth = 7,
+};
+
+enum class AcLifeState : std::uint32_t {
+    buffer = 0,           // known to the engine, not yet sent to the simulator
+    adding2sim = 1,       // a create request is under way
+    active = 2,           // the simulator object exists and is driven
+    liveryrespawn = 3,    // removed so that it is created again
+    removingfromsim = 4,  // a removal request is under way
+};
+
+enum class AcEventKind : std::uint32_t {
+    liveCreated = 0,
+    staticCreated = 1,
+    removed = 2,
+    onGround = 3,
+    staticCgAndPitch = 4,
+    removeBlocked = 5,
+    createFailed = 6,
+};
+
+// The names used in log lines; an unknown value throws std::out_of_range.
+std::string_view gf_phaseName(AcPhase phase);
+std::string_view gf_lifeStateName(AcLifeState state);
+std::string_view gf_sizeCategoryName(SizeCategory category);
+
+// One position sample of a traffic record, queued per live aircraft.
+struct PosSample {
+    double lat = 0.0;            // degrees
+    double lon = 0.0;            // degrees
+    double altitudeFt = 0.0;     // exactly 0.0 means on the ground
+    double groundSpeedKt = 0.0;
+    double trackDeg = 0.0;       // as sent; 0.0 when absent
+    double verticalSpeed = 0.0;  // feet per minute
+    double trueAirspeedKt = 0.0;
+    std::int32_t dueTick = 0;    // tick at which the sample is due
+    std::uint8_t airborne = 0;
+    std::uint8_t stationary = 0;
+    std::uint8_t adsbHeading = 0;      // the true heading came from an ADS-B datagram
+    std::optional<double> bank;        // radians
+    std::optional<double> trueHeading; // radians in (0, 2*pi]
+};
+
+// The identity of an aircraft: the first part of AcBase and of a traffic record.
+struct AcIdent {
+    ModelKey modelKey;
+    ShortAirportCode origin;       // empty = none
+    ShortAirportCode destination;  // empty = none
+    std::uint8_t standUseChecked = 0;
+    std::string callsign;
+    std::string prevCallsign;
+    std::string spareText;
+    std::string registration;
+};
+
+// Moves the identity: the key, codes and flag by value, the strings by move
+// (the source strings are left empty).
+void gf_moveAcIdent(AcIdent& target, AcIdent& source);
+void gf_destroyAcIdent(AcIdent& ident);
+
+// The whole record of a static parked aircraft and the first part of a live one.
+struct AcBase : AcIdent {
+    double radiusNm = 0.0;        // half the wingspan
+    double staticCgHeight = 0.0;  // feet, as the simulator reports it
+    double staticPitch = 0.0;     // radians
+    double takeOffPitch = 0.0;
+    double climbPitch = 0.0;
+    double turnRateBase = 0.0;
+    double turnRate = 0.0;
+    double climbPerTick = 0.0;  // feet per tick
+    double taxiSpeedKt = 0.0;
+    std::uint32_t hexId = 0;    // live: above 10000; static: 1 to 10000
+    SizeCategory sizeCategory = SizeCategory::Light;
+    std::string_view liveryTitle;  // owned by the livery list; empty = none yet
+    std::int32_t flareSteps = 0;
+    std::int32_t touchdownSteps = 0;
+    std::int32_t rotationSteps = 0;
+    std::int32_t climbOutSteps = 0;
+    std::uint8_t fsltlTitle = 0;
+    std::uint32_t objectId = 0;  // simulator object id; 0 = none
+    double standLat = 0.0;
+    double standLon = 0.0;
+    double standHeading = 0.0;   // radians
+    std::uint64_t parkedAt = 0;  // packed weekday and half-hour
+    std::int32_t standId = 0;    // 0 = none
+    AcLifeState lifeState = AcLifeState::buffer;
+    std::uint32_t lastThrottle = 5;  // 5 = none yet
+    std::uint32_t lastFlaps = 4;
+    std::uint8_t standCargo = 0;
+    std::uint8_t removeWhenCreated = 0;
+    std::uint8_t eraseNow = 0;
+    std::uint8_t eraseDropped = 0;
+};
+
+// The base of a static aircraft on a stand.
+AcBase gf_newStaticAcBase(AcBase&& base, std::int32_t standId, double standLat, double standLon, double standHeading,
+                          std::uint8_t standFlag);
+
+// One quadratic Bezier taxi segment in a local flat frame around its origin.
+struct GroundCurve {
+    double originLat = 0.0, originLon = 0.0;
+    double xStart = 0.0, xEnd = 1.0;
+    double endNorthM = 0.0, endEastM = 0.0;
+    double controlEastM = std::numeric_limits<double>::quiet_NaN();  // NaN: no curve
+    double controlNorthM = std::numeric_limits<double>::quiet_NaN();
+    double t = 0.0, tStep = 0.0;
+    double angleDeg = 0.0;
+};
+
+struct LiveAc : AcBase {
+    LiveAc(const PosSample& sample, AcBase&& base, double timestamp);
+
+    // The body of the position block, in this order.
+    double lat = 0.0, lon = 0.0;
+    double pitch = 0.0, bank = 0.0, heading = 0.0;  // radians; heading in [0, 2*pi)
+    double altitudeFt = 0.0;
+    double verticalSpeedFts = 0.0;  // feet per second
+    double trueAirspeedKt = 0.0;
+
+    std::deque<PosSample> samples;  // front: the sample being reached
+    double lastRecordTime = 0.0;
+    double lastCheckedLat = 0.0, lastCheckedLon = 0.0;
+    std::int64_t parkedSince = 0;  // system time, 100 ns units
+    std::int32_t refillState = 0;
+    std::uint32_t holdStartTick = 0;
+    AcPhase phase = AcPhase::birth;
+    AcPhase prevPhase = AcPhase::birth;
+    std::uint8_t pathExtended = 0, groundMode = 0, hasFlightPlan = 0, nearUserDrop = 0, holding = 0;
+    double latStep = 0.0, lonStep = 0.0, pitchStep = 0.0, bankStep = 0.0, headingStep = 0.0, climbStep = 0.0;
+    double verticalSpeedFpm = 0.0;
+    double targetTas = 0.0;
+    GroundCurve curve;
+    double pushBackAltEnd = 0.0;
+    double lastSearchLat = 0.0, lastSearchLon = 0.0;
+    std::int32_t maxAdvance = 1000;
+    std::int32_t maxDelay = 1000;
+    std::int32_t rotationCounter = 1;
+    std::int32_t pushBackCountdown = 0;
+    std::uint32_t awayCount = 0;
+    double targetBearing = 0.0;
+    double altAboveGround = 2500.0;
+    double heightAboveAirport = 0.0;
+    double touchdownHeading = 0.0;
+    double lastPushBackDist = 0.0;
+    double standDistFirst = 0.0, standDistMax = 0.0;
+    double turnToBearingDeg = 0.0;
+    double respawnHeading = 0.0;
+    std::uint8_t respawnHeadingValid = 0;
+    std::uint8_t respawnAirborne = 0, respawnStationary = 0, respawnAdsbHeading = 0;
+    std::uint8_t turnSide[2] = {0, 0};
+    double flareElevation = 0.0;
+    std::uint8_t flareElevationKnown = 0;
+    std::int32_t flareStage = 0;
+    std::uint8_t approach = 0, wantsStand = 0, towed = 0, climbConfigured = 0, takeOffSeen = 0;
+    std::uint8_t lightsHigh[2] = {0, 0};
+    std::uint8_t noseDown = 0, landed = 0, leavingStand = 0, turningToBearing = 0;
+};
+
+// Stores the old phase in prevPhase first; a change to the same phase changes nothing.
+void gf_setPhase(LiveAc& aircraft, AcPhase phase);
+
+// One position block for the simulator: the 64-byte data block of AI positions
+// and the object it is for.
+struct PosUpdate {
+    double lat = 0.0, lon = 0.0, pitch = 0.0, bank = 0.0, heading = 0.0, altitudeFt = 0.0, verticalSpeedFts = 0.0,
+           trueAirspeedKt = 0.0;
+    std::uint32_t objectId = 0;
+};
+
+// The simulator's initial-position structure (56 bytes on the wire).
+struct InitPosition {
+    double lat = 0.0, lon = 0.0, altitudeFt = 0.0;
+    double pitchDeg = 0.0, bankDeg = 0.0, headingDeg = 0.0;
+    std::uint32_t onGround = 0;
+    std::uint32_t airspeed = 0;  // always 0
+};
+
+struct SpawnRequest {
+    InitPosition position;
+    std::string callsign;  // the object's tail number; recognises the created object
+    std::string_view liveryTitle;
+    std::uint32_t hexId = 0;
+};
+
+struct AcEvent {
+    std::uint32_t objectId = 0;
+    std::uint32_t id = 0;
+    std::uint32_t reserved = 0;  // always 0
+    AcEventKind kind = AcEventKind::liveCreated;
+    double value1 = 0.0;
+    double value2 = 0.0;
+};
+
+// One entry of the created-objects list: the event it came from, with the
+// third word as a per-tick counter (0 on entry, -1 = done).
+struct CreatedEntry {
+    std::uint32_t objectId = 0;
+    std::uint32_t id = 0;
+    std::int32_t counter = 0;
+    AcEventKind kind = AcEventKind::liveCreated;  // liveCreated or staticCreated
+    double value1 = 0.0;
+    double value2 = 0.0;
+};

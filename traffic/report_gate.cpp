@@ -70,6 +70,15 @@ constexpr double kWanderM = 10.0;
 // A report lies on along a way within 45 degrees of it.
 constexpr double kAlongShare = 0.7071;
 constexpr double kNearerTheWayRad = 10.0 * kDegToRad;
+// A report lies along a track field within this.
+constexpr double kAlongItsTrackRad = 15.0 * kDegToRad;
+// Where the feed fell quiet on a moving aircraft, its last report's speed
+// and track fields tell where it went meanwhile: a report lies where they
+// carried it within this share of the way, besides the scatter.
+constexpr double kCarriedShare = 0.25;
+// A standing aircraft's track field holds what it was when it stopped; one
+// this far off it after a silence shows the stream moved meanwhile.
+constexpr double kTrackTurnedRad = 30.0 * kDegToRad;
 constexpr std::int32_t kLoneSettledBeforeDueTicks = 500;
 constexpr std::int32_t kLoneLongestWaitTicks = 2500;
 // Reports that go on from each other this long, none of them where the
@@ -459,6 +468,38 @@ bool onFartherTheSameWay(const PosSample& report, const PosSample& later, const 
 // `later`, turning no more than a run does.
 bool goesOnTheSameWay(const PosSample& report, const PosSample& later, const PosSample& next) {
     return std::fabs(gf_normaliseRad(bearingBetween(later, next) - bearingBetween(report, later))) <= kWayRunTurnRad;
+}
+
+// The first report after a silence lies where the fields of the last one
+// taken carried the aircraft: on along its track, about as far as its speed
+// went in the time, itself going on the same way at about that speed. No
+// stray lands there but by chance, and the aircraft, standing at the last
+// report while the stream went on, needs it at once.
+bool carriedThereByItsFields(const Context& c, const PosSample& report) {
+    const PosSample& anchor = c.anchor;
+    if (c.aircraft.reportGate.queued.front().silenceS < kSilenceS || anchor.airborne != 0 || report.airborne != 0 ||
+        anchor.trackDeg == 0.0 || report.trackDeg == 0.0 || standing(anchor) || standing(report) ||
+        std::fabs(report.groundSpeedKt - anchor.groundSpeedKt) > kCarriedShare * anchor.groundSpeedKt)
+        return false;
+    const double wayM = secondsBetween(anchor, report) * metresPerSecond(anchor.groundSpeedKt);
+    const double scatterM = kScatterReachNm * kMetersPerNm;
+    const double trackRad = anchor.trackDeg * kDegToRad;
+    return std::fabs(metresBetween(anchor, report) - wayM) <= scatterM + kCarriedShare * wayM &&
+           std::fabs(gf_normaliseRad(bearingBetween(anchor, report) - trackRad)) <= kAlongItsTrackRad &&
+           std::fabs(gf_normaliseRad(report.trackDeg * kDegToRad - trackRad)) <= kAlongItsTrackRad;
+}
+
+// The first report after a silence of a standing aircraft, standing
+// elsewhere within its reach, whose track field has turned from the one it
+// stood with: the feed saw it move meanwhile (a line-up, a tow), and the
+// report shows where it went. (A stray beside a standing stream carries the
+// stream's own fields: the track it stood with.)
+bool movedUnheardOnItsTrack(const Context& c, const PosSample& report) {
+    const PosSample& anchor = c.anchor;
+    return c.aircraft.reportGate.queued.front().silenceS >= kSilenceS && anchor.airborne == 0 &&
+           report.airborne == 0 && standing(anchor) && standing(report) && anchor.trackDeg != 0.0 &&
+           report.trackDeg != 0.0 &&
+           std::fabs(gf_normaliseRad((report.trackDeg - anchor.trackDeg) * kDegToRad)) > kTrackTurnedRad;
 }
 
 // Whether the report lies off the stream that the queued report `after`
@@ -891,6 +932,7 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
             takeTheRunsSpeed(c, report);
             return Verdict::take;
         }
+        if (carriedThereByItsFields(c, report) || movedUnheardOnItsTrack(c, report)) return Verdict::take;
         // Nothing tells yet: it stands (the stream's last report, say) by
         // its time, one off a standing aircraft shortly before it falls due.
         // The aircraft stands where the last report taken, or the record

@@ -627,6 +627,13 @@ protected:
         if (wanted == nullptr || p.track->callsign != wanted) return;
         for (const std::string& line : log.lines())
             if (line.find(p.track->callsign) != std::string::npos) fmt::print("{} log: {}\n", p.track->callsign, line);
+        // The records as the reader took them, each beside where the track really was.
+        for (const Fix& f : p.fixes) {
+            const realtraffic::TrackSample s = p.truth->at(f.t);
+            fmt::print("{} fix {:6.1f} s {:.6f} {:.6f} {:5.0f} ft {:5.1f} kt trk {:5.1f}, {:.0f} m off the track\n",
+                       p.track->callsign, f.t, f.sample.lat, f.sample.lon, f.sample.altitudeFt, f.sample.groundSpeedKt,
+                       f.sample.trackDeg, metresBetween({f.sample.lat, f.sample.lon}, {s.lat, s.lon}));
+        }
         const char* every = std::getenv("VLNT_DEMO_TRACKS_EVERY");
         const int ticks = every != nullptr ? std::max(std::atoi(every), 1) : 100;
         for (const Watched::Place& place : p.w.path) {

@@ -26,6 +26,7 @@ struct Report {
     double kt;                // speed field
     double aboveFieldFt = 0;  // flagged airborne when above 0
     bool refused = false;     // a repeat refused before the gate
+    double trackDeg = 0.0;    // track field (0: none sent)
 };
 
 enum class Verdict { taken, dropped, waiting, refused };
@@ -45,6 +46,7 @@ protected:
         s.lat = at.lat;
         s.lon = at.lon;
         s.groundSpeedKt = s.trueAirspeedKt = r.kt;
+        s.trackDeg = r.trackDeg;
         if (r.aboveFieldFt > 0.0) {
             s.altitudeFt = engine_test::kFieldElevationFt + r.aboveFieldFt;
             s.airborne = 1;
@@ -575,6 +577,37 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
          {{0, 0, 0, 51}, {23.5, 0, 1234, 51}}, 1, 29.0, 1e9, Verdict::taken, true, 30.0},
         {"5 s on, no pause, on a take-off run that reaches its last sample: 10 s after it came",
          {{0, 0, 0, 51}, {5, 0, 150, 60}}, 1, 15.0, 1e9, Verdict::taken, true, 8.0},
+        // Standing at the holding point, the feed quiet 70 s: the first
+        // report after it lies 122 m off round the corner of a line-up, its
+        // speed field 0, its track field turned from the one the aircraft
+        // stood with: the feed saw it move, and it is taken as it comes.
+        // Its track as it stood (or without track fields) it may be a stray
+        // beside the standing stream: it waits for the reports after it, and
+        // the next not going on from it, none after that, is dropped by its
+        // last moment (the mark comes as the next is taken by its own).
+        {"after a pause, a line-up, its track field turned: at once",
+         {{0, 0, 0, 0, 0, false, 130}, {10, 0, 1, 0, 0, false, 130}, {80, -70, 100, 0, 0, false, 238},
+          {90.5, -139, -10, 0, 0, false, 238}},
+         2, 80.0},
+        {"after a pause, a line-up without track fields: by its last moment",
+         {{0, 0, 0, 0}, {10, 0, 1, 0}, {80, -70, 100, 0}, {90.5, -139, -10, 0}}, 2, 115.5, 1e9, Verdict::dropped},
+        {"after a pause, its track field 20 degrees off the one it stood with: by its last moment",
+         {{0, 0, 0, 0, 0, false, 130}, {10, 0, 1, 0, 0, false, 130}, {80, -70, 100, 0, 0, false, 150},
+          {90.5, -139, -10, 0, 0, false, 238}},
+         2, 115.5, 1e9, Verdict::dropped},
+        // Taxiing east at 15 kt, the feed quiet 40 s: the first report after
+        // it lies where the last one's speed and track carried it (309 m
+        // on), going on the same way at that pace: the aircraft, standing at
+        // the last report since, needs it at once. Short of that, or off
+        // the track, it waits for the next as long as it may.
+        {"after a pause, where the last report's fields carried it: at once",
+         {{0, 0, 0, 15, 0, false, 90}, {40, 0, 309, 15, 0, false, 90}}, 1, 40.0},
+        {"after a pause, two thirds of the way its fields carried it: 25 s after it came",
+         {{0, 0, 0, 15, 0, false, 90}, {40, 0, 200, 15, 0, false, 90}}, 1, 65.0},
+        {"after a pause, 29 degrees off the track its fields gave: 25 s after it came",
+         {{0, 0, 0, 15, 0, false, 90}, {40, 150, 270, 15, 0, false, 90}}, 1, 65.0},
+        {"after a pause, where the fields carried it, its own track turned: 25 s after it came",
+         {{0, 0, 0, 15, 0, false, 90}, {40, 0, 309, 15, 0, false, 130}}, 1, 65.0},
         {"the first after a pause, taxiing to its last sample: 25 s after it came",
          {{0, 0, 0, 15}, {23.5, 0, 300, 15}}, 1, 48.5, 1e9, Verdict::taken, false, 30.0},
     };

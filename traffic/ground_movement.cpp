@@ -274,6 +274,30 @@ bool lf_streamStoodAt(const LiveAc& aircraft, const PosSample& at, const PosSamp
     }
 }
 
+// The pace (kt) the stream goes on at from s1 to s2; 0 without s2 going on.
+double paceOnFromS1Kt(const std::deque<PosSample>& queue) {
+    if (queue.size() < 3 || queue[2].stationary != 0 || queue[2].dueTick <= queue[1].dueTick) return 0.0;
+    return distanceNm(queue[1], queue[2]) * kTicksPerHour /
+           static_cast<double>(static_cast<std::int64_t>(queue[2].dueTick) - queue[1].dueTick);
+}
+
+// Standing at s0, the stream runs off faster than any taxi (its field at s1,
+// or the pace the gate found its positions show, or the pace on from s1): a
+// take-off run from a standing start. The ticks its nose takes to come round
+// onto the way to s1 first, turning on the spot at twice its rate (the last
+// of the turn it makes rolling); none when it is no run.
+std::optional<std::int32_t> takeOffRunFromStanding(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    const double ceilingKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft ||
+        std::max(queue[1].groundSpeedKt, paceOnFromS1Kt(queue)) <= ceilingKt)
+        return std::nullopt;
+    const double offNose = std::fabs(
+        gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), gf_samplePoint(queue[1])) - aircraft.heading));
+    const double onTheSpot = std::max(offNose - kCreepRoundOffRad, 0.0);
+    return aircraft.turnRateBase > 0.0 ? gf_roundTicks(onTheSpot / (2.0 * aircraft.turnRateBase)) : 0;
+}
+
 // Ticks to go from standing at s0 to s1, speeding up to s1's speed as an
 // aircraft starting to taxi does, and on at it: a sample far on at taxi
 // speed (the feed's next report a quarter minute after the stream moved off)
@@ -286,15 +310,19 @@ bool lf_streamStoodAt(const LiveAc& aircraft, const PosSample& at, const PosSamp
 // the gate, or lies on s1's node of the feed's coarse grid), where the
 // stream stood at s0 it moved off at some unknown time before s1: at a
 // creep, so that the aircraft does not roll off long before the delayed
-// stream did. Otherwise none (0).
+// stream did. On a take-off run from a standing start, s1 is about as fast
+// as the run goes on from it where its field shows no more than a taxi's
+// pace (it lags the run), and the nose first comes round onto the runway.
+// Otherwise none (0).
 std::int32_t ticksFromStanding(const LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
     const double ceilingKt = gf_taxiCeilingKt(aircraft.sizeCategory);
     double speedKt = queue[1].groundSpeedKt;
-    const bool goesOn = queue.size() >= 3 && queue[2].stationary == 0 && queue[2].dueTick > queue[1].dueTick;
-    if (speedKt <= 0.0 && goesOn)
-        speedKt = distanceNm(queue[1], queue[2]) * kTicksPerHour /
-                  static_cast<double>(static_cast<std::int64_t>(queue[2].dueTick) - queue[1].dueTick);
+    const double onKt = paceOnFromS1Kt(queue);
+    const bool goesOn = onKt > 0.0;
+    if (speedKt <= 0.0 && goesOn) speedKt = onKt;
+    const std::optional<std::int32_t> comeRound = takeOffRunFromStanding(aircraft);
+    if (comeRound && speedKt <= kPositionsShare * ceilingKt) speedKt = std::max(speedKt, onKt);
     if (goesOn && speedKt < kCreepKt) speedKt = std::max(speedKt, std::min(queue[2].groundSpeedKt, ceilingKt));
     if (speedKt <= 0.0 && !goesOn && lf_streamStoodAt(aircraft, queue[0], queue[1])) speedKt = kCreepKt;
     if (speedKt <= 0.0) return 0;
@@ -303,7 +331,7 @@ std::int32_t ticksFromStanding(const LiveAc& aircraft) {
     const double speedUp = aircraft.sizeCategory == SizeCategory::Rotorcraft ? kHoverSpeedUpMps2 : kSpeedUpMps2;
     const double speedUpM = mps * mps / (2.0 * speedUp);
     const double seconds = metres <= speedUpM ? 2.0 * metres / mps : metres / mps + mps / (2.0 * speedUp);
-    return std::max(gf_roundTicks(seconds * 100.0), kMinSampleTicks);
+    return std::max(gf_roundTicks(seconds * 100.0) + comeRound.value_or(0), kMinSampleTicks);
 }
 
 // The way (radians) the stream goes on from a report it resumed with: to the
@@ -505,7 +533,14 @@ bool lf_waitToLeave(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     if (queue[0].groundSpeedKt != 0.0 || queue[1].stationary != 0) return false;
     const std::int32_t leaving = ticksFromStanding(aircraft);
-    const std::int64_t wait = static_cast<std::int64_t>(queue[1].dueTick) - now() - leaving;
+    std::int64_t wait = static_cast<std::int64_t>(queue[1].dueTick) - now() - leaving;
+    // A run is no sooner than the delayed stream stood lined up at s0 (its
+    // nose round onto the runway by then): however late for s1 that brings
+    // it, it rolls there no faster than the stream, rather than seconds
+    // before it.
+    if (const std::optional<std::int32_t> comeRound = takeOffRunFromStanding(aircraft);
+        comeRound && leaving != 0 && queue[0].streamTick != 0)
+        wait = std::max(wait, static_cast<std::int64_t>(queue[0].streamTick) - now() - *comeRound);
     if (leaving == 0 || wait <= kMinSampleTicks) return false;
     PosSample standing = queue[0];
     standing.stationary = 1;

@@ -1073,6 +1073,12 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
         // way it came in, its field showing as much.
         double cameInKt = 0.0;
         bool s2OnS1 = false;  // the sample after s1 lies on s1's spot (the feed's grid), standing
+        // A take-off run: s2 this far beyond s1 (12 s after it), the stream
+        // lined up at s0 this long from now (its due, reached early), the
+        // aircraft's nose this far left of the way to s1.
+        double s2M = 30.0;
+        std::optional<double> linedUpInS = std::nullopt;
+        double noseOffDeg = 0.0;
     };
     // 5 kt is 2.572 m/s: 6.6 m to speed up to it, 2.57 s longer than at 5 kt.
     const Case cases[] = {
@@ -1099,6 +1105,23 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
          8.0},
         // A hover-taxi is at its pace in a moment: 0.64 s longer than at 5 kt.
         {"a helicopter 32 m on at 5 kt", 32.0, 5.0, std::nullopt, 32.0 / 2.5722 + 2.5722 / 4.0, std::nullopt, true},
+        // Lined up early, the stream there in 9.5 s: its take-off run 135 m
+        // on at the 25 kt the pace from s0 shows, on from s1 at 71 kt (438 m
+        // in 12 s, 36.5 m/s): s1 is as fast as the run goes on, 7.39 s of
+        // speeding up to it; at s1's 25 kt it would need 21 s and go at once.
+        {"a take-off run, its field at s1 lagging the run", 135.0, 25.0, 0.0, 2.0 * 135.0 / 36.5, std::nullopt, false,
+         0.0, false, 438.0, 9.5},
+        // A field at s1 that shows the run's pace (60 kt, 30.87 m/s) holds.
+        {"a take-off run, its field at s1 the run's", 135.0, 60.0, 0.0, 2.0 * 135.0 / 30.87, std::nullopt, false, 0.0,
+         false, 438.0, 9.5},
+        // Its nose 110 degrees off the runway: it comes round on the spot
+        // (83 degrees of it at twice its rate, the rest rolling) first.
+        {"a take-off run, its nose round first", 135.0, 25.0, 0.0, 2.0 * 135.0 / 36.5, std::nullopt, false, 0.0, false,
+         438.0, 9.5, 110.0},
+        // The stream lined up at s0 in 15 s: the run leaves no sooner,
+        // though it is then due at s1 in 5 s.
+        {"a take-off run, the stream lined up later than it would leave", 135.0, 25.0, 0.0, 5.0, std::nullopt, false,
+         0.0, false, 438.0, 15.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1121,9 +1144,12 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
         aircraft.samples.push_back(sampleAt(moved(from, 90.0, c.metres), c.s1Kt, due));
         if (c.s2Kt) {
             aircraft.samples.push_back(
-                sampleAt(moved(from, 90.0, c.metres + (c.s2OnS1 ? 0.0 : 30.0)), *c.s2Kt, due + 1200));
+                sampleAt(moved(from, 90.0, c.metres + (c.s2OnS1 ? 0.0 : c.s2M)), *c.s2Kt, due + 1200));
             aircraft.samples.back().stationary = c.s2OnS1 ? 1 : 0;
         }
+        if (c.linedUpInS) aircraft.samples.front().streamTick = g_tick + static_cast<std::int32_t>(*c.linedUpInS * 100.0);
+        aircraft.heading = (90.0 - c.noseOffDeg) * kDegToRad;
+        const double comeRoundS = std::max(c.noseOffDeg - 27.0, 0.0) * kDegToRad / (2.0 * aircraft.turnRateBase) / 100.0;
         nextPosGround(aircraft);
         if (!c.leavesBeforeS) {
             EXPECT_EQ(aircraft.samples[1].stationary, 0) << "it goes at once";
@@ -1131,7 +1157,7 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
         }
         EXPECT_EQ(aircraft.samples[1].stationary, 1) << "it waits";
         if (aircraft.samples[1].stationary == 0) continue;
-        EXPECT_NEAR(aircraft.samples[1].dueTick, due - *c.leavesBeforeS * 100.0, 1.0);
+        EXPECT_NEAR(aircraft.samples[1].dueTick, due - (*c.leavesBeforeS + comeRoundS) * 100.0, 1.0);
     }
 }
 

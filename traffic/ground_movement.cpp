@@ -289,7 +289,8 @@ double paceOnFromS1Kt(const std::deque<PosSample>& queue) {
 std::optional<std::int32_t> takeOffRunFromStanding(const LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
     const double ceilingKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    if (aircraft.sizeCategory == SizeCategory::Rotorcraft ||
+    // (A sample of its own, the join onto a run's line say, is taxied to.)
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft || queue[1].streamTick == 0 ||
         std::max(queue[1].groundSpeedKt, paceOnFromS1Kt(queue)) <= ceilingKt)
         return std::nullopt;
     const double offNose = std::fabs(

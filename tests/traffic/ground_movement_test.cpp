@@ -1118,6 +1118,10 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
         // (83 degrees of it at twice its rate, the rest rolling) first.
         {"a take-off run, its nose round first", 135.0, 25.0, 0.0, 2.0 * 135.0 / 36.5, std::nullopt, false, 0.0, false,
          438.0, 9.5, 110.0},
+        // A sample of its own at taxi speed (the join onto a run's line) is
+        // taxied to, however fast the run goes on from it: 13 s at 30 kt.
+        {"a sample of its own at taxi speed before a run", 100.0, 30.0, 0.0, 2.0 * 100.0 / 15.433, std::nullopt, false,
+         0.0, false, 438.0},
         // The stream lined up at s0 in 15 s: the run leaves no sooner,
         // though it is then due at s1 in 5 s.
         {"a take-off run, the stream lined up later than it would leave", 135.0, 25.0, 0.0, 5.0, std::nullopt, false,
@@ -1147,7 +1151,12 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
                 sampleAt(moved(from, 90.0, c.metres + (c.s2OnS1 ? 0.0 : c.s2M)), *c.s2Kt, due + 1200));
             aircraft.samples.back().stationary = c.s2OnS1 ? 1 : 0;
         }
-        if (c.linedUpInS) aircraft.samples.front().streamTick = g_tick + static_cast<std::int32_t>(*c.linedUpInS * 100.0);
+        if (c.linedUpInS) {
+            // The run's samples are its reports.
+            aircraft.samples.front().streamTick = g_tick + static_cast<std::int32_t>(*c.linedUpInS * 100.0);
+            for (std::size_t k = 1; k < aircraft.samples.size(); ++k)
+                aircraft.samples[k].streamTick = aircraft.samples[k].dueTick;
+        }
         aircraft.heading = (90.0 - c.noseOffDeg) * kDegToRad;
         const double comeRoundS = std::max(c.noseOffDeg - 27.0, 0.0) * kDegToRad / (2.0 * aircraft.turnRateBase) / 100.0;
         nextPosGround(aircraft);

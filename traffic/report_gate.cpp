@@ -720,7 +720,15 @@ const PosSample* movingAtLeastBefore(const LiveAc& aircraft, const PosSample& re
 void continueTheRunsSpeed(const Context& c, PosSample& report) {
     const double kt = knotsBetween(c.anchor, report);
     const double taxiKt = std::max(taxiGridPaceKt(c.aircraft), gf_taxiCeilingKt(c.aircraft.sizeCategory));
-    if (kt <= taxiKt || kt < report.groundSpeedKt + kRunFieldsLagKt || c.anchor.groundSpeedKt < kWayRunSlowingShare * kt)
+    // On its take-off run the aircraft speeds up: across a pause of the feed
+    // its pace may well pass the anchor's field (yet no more than speeding
+    // up from it gets it).
+    const double seconds = secondsBetween(c.anchor, report);
+    const double gainM = takeOffGainM(c.aircraft, c.anchor, seconds);
+    const bool speedingUp =
+        gainM > 0.0 && metresBetween(c.anchor, report) <= seconds * metresPerSecond(c.anchor.groundSpeedKt) + gainM;
+    if (kt <= taxiKt || kt < report.groundSpeedKt + kRunFieldsLagKt ||
+        (c.anchor.groundSpeedKt < kWayRunSlowingShare * kt && !speedingUp))
         return;
     // A roll slowing from the anchor's field to the report's (a roll-out the
     // feed was quiet through) shows the pace between them: its fields hold.

@@ -683,6 +683,23 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     }
     g_liveAcs.clear();
     {
+        // A B744 on its take-off run at 49 kt, the feed quiet 27 s, then
+        // 1548 m on with a field read 0: 112 kt over the pause, more than
+        // the anchor's field shows, yet no more than speeding up from it
+        // gets the run; the report goes on at that pace. (No take-off seen,
+        // nothing speeds it up, and no roll at 49 kt gets there: dropped.)
+        for (const bool takingOff : {true, false}) {
+            SCOPED_TRACE(takingOff ? "a take-off run speeding up across a pause, one field 0"
+                                   : "the same, no take-off seen");
+            g_liveAcs.clear();
+            const std::vector<Settled> settled =
+                run("B744", {{0, 0, 0, 45}, {3.5, 0, 80, 49}, {30.4, 0, 1628, 0}}, 80.0, true, takingOff);
+            ASSERT_EQ(verdicts(settled), takingOff ? "TTT" : "TTD");
+            if (takingOff) EXPECT_GT(settled[2].kt, 100.0);
+        }
+    }
+    g_liveAcs.clear();
+    {
         // A C172 rolling out at 38 kt, the feed quiet for 88 s, then 1222 m
         // on at 15 kt: the pace over the pause (27 kt) lies between the two
         // fields, a roll slowing down; the report keeps its own.

@@ -24,6 +24,8 @@ constexpr std::int32_t kHoldTicks = 300;
 constexpr std::int32_t kTicksPerMinute = 6000;
 constexpr std::int32_t kWeekTicks = 60480000;
 constexpr double kTaxiCollisionFactor = 1.2;
+// Steps of 3 s a path on the ground is extended by when its samples run out.
+constexpr int kGroundExtensionSteps = 10;
 
 bool categoryAllowed(SizeCategory category) {
     switch (category) {
@@ -93,7 +95,7 @@ bool holdOnGround(LiveAc& aircraft) {
 // The steps of a fresh extension, or none when the aircraft is to go.
 int freshExtensionSteps(const LiveAc& aircraft) {
     if (!categoryAllowed(aircraft.sizeCategory)) return 0;
-    if (aircraft.groundMode != 0) return aircraft.phase == AcPhase::parked ? 1 : 10;
+    if (aircraft.groundMode != 0) return aircraft.phase == AcPhase::parked ? 1 : kGroundExtensionSteps;
     const UserState& user = g_userRef;
     const bool userKnown = std::fabs(user.lat) > 0.0001 || std::fabs(user.lon) > 0.0001;
     if (userKnown && gf_distanceNm(gf_acPoint(aircraft), {user.lat, user.lon}) >= g_rangeNm.load() - 0.5) return 0;
@@ -196,6 +198,10 @@ void lf_extendPath(LiveAc& aircraft, int steps) {
             standStill(copy);
         else
             takeOffLadder(copy);
+    } else if (aircraft.landed == 0 && steps == kGroundExtensionSteps) {
+        // On its take-off run a pause of the feed may last a moment longer
+        // than the playback delay: the run goes on 3 s at its pace, for the
+        // report after the pause to take it on, before it is given up.
     } else {
         if (aircraft.landed == 0) lf_giveUpTakeOff(aircraft);
         rollOutLadder(copy);

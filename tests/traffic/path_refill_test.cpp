@@ -16,7 +16,9 @@ constexpr double kLon = 4.0;
 // On the ground a run-dry stream is extended 3 s at a time: at take-off
 // speeds up the ladder, on the roll-out down it; otherwise it stands.
 // A take-off run whose last report left the ground climbs on; one whose
-// stream ends on the ground is given up and rolls out as after a landing.
+// stream ends on the ground rolls on 3 s at its pace (a pause of the feed
+// a moment longer than the playback delay), then is given up and rolls out
+// as after a landing.
 TEST_F(PathExtension, GroundLadders) {
     struct Case {
         const char* name;
@@ -25,10 +27,13 @@ TEST_F(PathExtension, GroundLadders) {
         double wantSpeed;
         double wantVs;
         bool givenUp = false;  // a take-off seen, its last report on the ground
+        int steps = 10;        // the extension's steps (10: the first)
+        bool onTheGround = false;  // a take-off seen, its last report on the ground, not given up yet
     };
     const Case cases[] = {
-        {"take-off 100, its stream ending on the ground", true, false, 100, 80, 0, true},
-        {"take-off 30, its stream ending on the ground", true, false, 30, 20, 0, true},
+        {"take-off 100, its stream ending on the ground", true, false, 100, 80, 0, true, 9},
+        {"take-off 30, its stream ending on the ground", true, false, 30, 20, 0, true, 9},
+        {"take-off 100, the first 3 s after its last report on the ground", true, false, 100, 100, 0, false, 10, true},
         {"take-off 30", true, false, 30, 40, 0},     {"take-off 31", true, false, 31, 80, 0},
         {"take-off 60", true, false, 60, 80, 0},     {"take-off 100", true, false, 100, 110, 0},
         {"take-off 140", true, false, 140, 150, 600}, {"take-off 160", true, false, 160, 170, 1200},
@@ -43,8 +48,8 @@ TEST_F(PathExtension, GroundLadders) {
         ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
         ac.landed = c.landed ? 1 : 0;
         // Its last report flagged airborne, still at the ground's height.
-        if (c.takeOffSeen && !c.givenUp) ac.samples.front().airborne = 1;
-        lf_extendPath(ac, 10);
+        if (c.takeOffSeen && !c.givenUp && !c.onTheGround) ac.samples.front().airborne = 1;
+        lf_extendPath(ac, c.steps);
         ASSERT_EQ(ac.samples.size(), 2u);
         EXPECT_EQ(ac.takeOffSeen, c.takeOffSeen && !c.givenUp ? 1 : 0) << c.name;
         EXPECT_EQ(ac.landed, c.landed || c.givenUp ? 1 : 0) << c.name;
@@ -54,7 +59,7 @@ TEST_F(PathExtension, GroundLadders) {
         EXPECT_EQ(copy.dueTick, 1300) << c.name;
         EXPECT_EQ(copy.stationary, c.wantSpeed == 0.0 ? 1 : 0) << c.name;
         EXPECT_NEAR(gf_distanceNm({kLat, kLon}, {copy.lat, copy.lon}), c.wantSpeed * 3 / 3600, 1e-9) << c.name;
-        EXPECT_EQ(ac.refillState, 10);
+        EXPECT_EQ(ac.refillState, c.steps);
     }
 }
 

@@ -971,7 +971,10 @@ void gf_retimeLegForTheStreamsPace(LiveAc& aircraft) {
 
 
 bool gf_bridgesAPause(const LiveAc& aircraft, const PosSample& from, const PosSample& to) {
-    if (to.silenceS * 100.0 < kPauseTicks || aircraft.takeOffSeen != 0) return false;
+    // A stretch of reports dropped as jumps tells as little of where the
+    // stream went as a pause of the feed does.
+    const double unheardS = std::max(static_cast<double>(to.silenceS), gf_secondsSinceTakenBefore(aircraft, to));
+    if (unheardS * 100.0 < kPauseTicks || aircraft.takeOffSeen != 0) return false;
     // It waited out the pause where it held, or where its samples ran out
     // (still moving when the stream fell quiet, it stopped at the last).
     const bool waited = from.stationary != 0 ||

@@ -267,9 +267,13 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         double leastKt = 0.0;  // ... at least
         bool s2Stands = false;  // s2 repeats s1, standing still
         bool takeOffSeen = false;  // a take-off is read from the stream once the leg is set out
+        // The feed spoke throughout, but every report between s0 and s1 was
+        // dropped as a jump: as little is known of the way as over a pause.
+        bool afterJumps = false;
     };
     const Case cases[] = {
         {"a run resumed across its way", 60, 60, 0, 0, "join"},
+        {"a run across its way after a stretch of jumps", 60, 2, 0, 0, "join", false, 0, 0, 0, false, false, true},
         // First heard rolling out: after the pause its first report lies far
         // beside the nose's line, its fields stale from the roll. It waited at
         // no holding point: no join, and the pause is made up at taxi speed
@@ -299,6 +303,7 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         PosSample s1 = sampleAt(moved(line, 90.0, 500.0), c.s1Kt, g_tick + 3000);
         s1.streamTick = 10000 + static_cast<std::int32_t>(c.silenceS * 100.0);
         s1.silenceS = static_cast<float>(c.silenceS);
+        if (c.afterJumps) s1.streamTick = 16000;  // a minute after s0, the reports between dropped
         const GeoPoint s2At = c.s2StraightOn ? moved(pointOf(s1), gf_bearingRad(from, pointOf(s1)) * kRadToDeg, 200.0)
                                              : moved(line, 90.0, 700.0);
         PosSample s2 = sampleAt(c.s2Stands ? pointOf(s1) : s2At, c.s1Kt, g_tick + 3400);
@@ -306,6 +311,7 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         s2.streamTick = s1.streamTick + 400;
         aircraft.samples.push_back(s1);
         aircraft.samples.push_back(s2);
+        if (c.afterJumps) aircraft.reportGate.taken = {aircraft.samples.front(), s1};
         if (c.s0Kt > 0.0) {
             // Its roll came along the line from the west.
             PosSample earlier = sampleAt(moved(from, 270.0, 200.0), c.s0Kt, g_tick - 1500);

@@ -971,9 +971,13 @@ void gf_retimeLegForTheStreamsPace(LiveAc& aircraft) {
 
 
 bool gf_bridgesAPause(const LiveAc& aircraft, const PosSample& from, const PosSample& to) {
-    // A stretch of reports dropped as jumps tells as little of where the
-    // stream went as a pause of the feed does.
-    const double unheardS = std::max(static_cast<double>(to.silenceS), gf_secondsSinceTakenBefore(aircraft, to));
+    // A stretch of reports dropped as jumps before a run's report tells as
+    // little of the way to it as a pause of the feed does. (Reports dropped
+    // about a standing or taxiing aircraft, a stray or a spot its reports
+    // dwell at, hid no move.)
+    const bool afterJumps = to.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
+    const double unheardS = std::max(static_cast<double>(to.silenceS),
+                                     afterJumps ? gf_secondsSinceTakenBefore(aircraft, to) : 0.0);
     if (unheardS * 100.0 < kPauseTicks || aircraft.takeOffSeen != 0) return false;
     // It waited out the pause where it held, or where its samples ran out
     // (still moving when the stream fell quiet, it stopped at the last).

@@ -198,10 +198,11 @@ void lf_extendPath(LiveAc& aircraft, int steps) {
             standStill(copy);
         else
             takeOffLadder(copy);
-    } else if (aircraft.landed == 0 && steps == kGroundExtensionSteps) {
-        // On its take-off run a pause of the feed may last a moment longer
-        // than the playback delay: the run goes on 3 s at its pace, for the
-        // report after the pause to take it on, before it is given up.
+    } else if (aircraft.landed == 0 && steps == kGroundExtensionSteps &&
+               front.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory)) {
+        // Rolling on its take-off run, a pause of the feed may last a moment
+        // longer than the playback delay: the run goes on 3 s at its pace,
+        // for the report after the pause to take it on, before it is given up.
     } else {
         if (aircraft.landed == 0) lf_giveUpTakeOff(aircraft);
         rollOutLadder(copy);

@@ -16,9 +16,9 @@ constexpr double kLon = 4.0;
 // On the ground a run-dry stream is extended 3 s at a time: at take-off
 // speeds up the ladder, on the roll-out down it; otherwise it stands.
 // A take-off run whose last report left the ground climbs on; one whose
-// stream ends on the ground rolls on 3 s at its pace (a pause of the feed
-// a moment longer than the playback delay), then is given up and rolls out
-// as after a landing.
+// stream ends on the ground rolls on 3 s at its pace where it goes faster
+// than a taxi (a pause of the feed a moment longer than the playback
+// delay), then is given up and rolls out as after a landing.
 TEST_F(PathExtension, GroundLadders) {
     struct Case {
         const char* name;
@@ -34,6 +34,8 @@ TEST_F(PathExtension, GroundLadders) {
         {"take-off 100, its stream ending on the ground", true, false, 100, 80, 0, true, 9},
         {"take-off 30, its stream ending on the ground", true, false, 30, 20, 0, true, 9},
         {"take-off 100, the first 3 s after its last report on the ground", true, false, 100, 100, 0, false, 10, true},
+        {"take-off 25, the first 3 s after its last report on the ground, at a taxi's pace", true, false, 25, 20, 0, true,
+         10},
         {"take-off 30", true, false, 30, 40, 0},     {"take-off 31", true, false, 31, 80, 0},
         {"take-off 60", true, false, 60, 80, 0},     {"take-off 100", true, false, 100, 110, 0},
         {"take-off 140", true, false, 140, 150, 600}, {"take-off 160", true, false, 160, 170, 1200},

@@ -610,6 +610,25 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
          {{0, 0, 0, 15, 0, false, 90}, {40, 0, 309, 15, 0, false, 130}}, 1, 65.0},
         {"the first after a pause, taxiing to its last sample: 25 s after it came",
          {{0, 0, 0, 15}, {23.5, 0, 300, 15}}, 1, 48.5, 1e9, Verdict::taken, false, 30.0},
+        // After a pause, a line-up's corner that the report after the next
+        // does not bear out (it stands where the next one did): dropped as
+        // that one comes, not only by its last moment.
+        {"after a pause, a corner a third report does not bear out: when the third comes",
+         {{0, 0, 0, 0}, {10, 0, 1, 0}, {80, -70, 100, 0}, {90.5, -139, -10, 0}, {95, -140, -12, 0}}, 2, 95.0, 1e9,
+         Verdict::dropped},
+        // A report the next one goes on from (its field stale, out of the
+        // reach of the last one taken): a move started, taken as the next
+        // comes.
+        {"a report the next goes on from, out of the last one's reach: when the next comes",
+         {{0, 0, 0, 10}, {3, 0, 15, 30}, {6, 0, 95, 0}}, 1, 6.0},
+        // Reports going on along a line from it at a growing pace, their
+        // fields 0 (a run starting): taken as the run shows, not waiting on.
+        {"a report starting a run along a line, every field 0: when the run shows",
+         {{0, 0, 1, 0}, {3, 0, 25, 0}, {6, 0, 73, 0}, {9, 0, 169, 0}}, 1, 9.0},
+        // A report flagged airborne at a take-off's speed waits for the next
+        // to tell a lift-off from a flipped flag; none coming, it is taken by
+        // its time (a lift-off at that speed).
+        {"a lone report flagged airborne: 10 s after it came", {{0, 0, 0, 116}, {3, 0, 180, 120, 20}}, 1, 13.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,6 +737,27 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
             run("B738", {{0, 0, 0, 12}, {3, 0, 18, 12, 20}, {6, 0, 36, 12}}, 40.0);
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_FALSE(settled[1].airborne);
+    }
+    g_liveAcs.clear();
+    {
+        // A C172 on its run at 45 kt, one report flagged airborne at 50 kt,
+        // the next on the ground at 52: however fast, a flipped flag.
+        SCOPED_TRACE("a flipped flag at a light aircraft's lift-off speed, the next on the ground");
+        const std::vector<Settled> settled =
+            run("C172", {{0, 0, 0, 45}, {3, 0, 70, 50, 100}, {6, 0, 150, 52}}, 40.0);
+        ASSERT_EQ(settled[1].verdict, Verdict::taken);
+        EXPECT_FALSE(settled[1].airborne);
+    }
+    g_liveAcs.clear();
+    {
+        // A B738 moving off from standing on the feed's grid, every field 0:
+        // its reports go on along a line at 23 kt, a taxi's pace, no run's:
+        // the field holds.
+        SCOPED_TRACE("a taxi starting along a line, every field 0");
+        const std::vector<Settled> settled =
+            run("B738", {{0, 0, 1, 0}, {3, 0, 40, 0}, {6, 0, 71, 0}, {9, 0, 102, 0}, {12, 0, 133, 0}}, 40.0);
+        ASSERT_EQ(settled[1].verdict, Verdict::taken);
+        EXPECT_EQ(settled[1].kt, 0.0);
     }
     // A report flagged airborne with nothing after it (the feed falls quiet)
     // lifts the aircraft off only at a speed its kind leaves the ground at,

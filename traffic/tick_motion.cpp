@@ -204,6 +204,10 @@ void creepRound(LiveAc& aircraft, double stepM) {
 
 void moveAndTurnOnGround(LiveAc& aircraft) {
     if (aircraft.phase != AcPhase::taxi) aircraft.reversing = 0;
+    // A leg onto the runway is timed at taxi speed for the turn onto it;
+    // once round, the rest of the way to a run resumed after a pause of the
+    // feed is the take-off roll, at the run's pace.
+    if (aircraft.phase == AcPhase::taxi && aircraft.takeOffSeen != 0) gf_hurryTheRun(aircraft);
     GroundCurve& curve = aircraft.curve;
     const bool onCurve = hasCurve(curve);
     GeoPoint to{aircraft.lat + aircraft.latStep, aircraft.lon + aircraft.lonStep};

@@ -13,6 +13,7 @@
 #include "traffic/known_samples.h"
 #include "traffic/motion_math.h"
 #include "traffic/stand_moves.h"
+#include "traffic/tick_motion.h"
 
 namespace {
 
@@ -551,6 +552,38 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         const double runTicks = 500.0 / kMetersPerNm * kTicksPerHour / 60.0;
         EXPECT_NEAR(aircraft.samples.front().dueTick - g_tick, c.hurried ? runTicks : 7000.0, 2.0);
     }
+}
+
+// Its leg onto the runway timed at taxi speed for the turn (the resumed
+// report 500 m east, the aircraft facing south), the aircraft is hurried
+// tick by tick once its nose is round onto the run: the rest of the way is
+// its roll, at the run's pace, not a taxi down the whole runway.
+TEST_F(GroundMovement, RoundOntoTheRunTheLegToTheResumedReportIsHurriedTickByTick) {
+    LiveAc& aircraft = taxiing();
+    aircraft.takeOffSeen = 1;
+    aircraft.heading = kPi;
+    const GeoPoint from{aircraft.lat, aircraft.lon};
+    PosSample& front = aircraft.samples.front();
+    front = sampleAt(moved(from, 90.0, 500.0), 7.0, g_tick + 7000);
+    front.streamTick = 20000;
+    front.silenceS = 60.0F;
+    PosSample lifting = sampleAt(moved(from, 90.0, 800.0), 60.0, g_tick + 7300, 50.0);
+    lifting.streamTick = 20300;
+    aircraft.samples.push_back(lifting);
+    aircraft.latStep = (front.lat - aircraft.lat) / 7000.0;
+    aircraft.lonStep = (front.lon - aircraft.lon) / 7000.0;
+    gf_hurryTheRun(aircraft);
+    const std::int32_t timedDue = g_tick + 7000;
+    EXPECT_EQ(aircraft.samples.front().dueTick, timedDue) << "facing south, it is not lined up yet";
+    std::int32_t roundAt = 0;
+    for (int k = 0; k < 3000 && roundAt == 0; ++k, ++g_tick) {
+        lf_followCurve(aircraft);
+        if (aircraft.samples.front().dueTick < timedDue) roundAt = g_tick;
+    }
+    ASSERT_NE(roundAt, 0) << "never hurried";
+    EXPECT_LE(gf_headingDifferenceDeg(aircraft.heading, kPi / 2.0), 20.0) << "hurried once round";
+    const double restM = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(aircraft.samples.front())) * kMetersPerNm;
+    EXPECT_NEAR(aircraft.samples.front().dueTick - roundAt, restM / kMetersPerNm * kTicksPerHour / 60.0, 2.0);
 }
 
 // Making up a pause towards the report the stream resumed with (on the

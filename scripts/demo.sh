@@ -345,9 +345,17 @@ window_picture() {  # name [--expect traffic]
 
 interrupted=0
 trap 'interrupted=1' INT
-for ((t = 0; t < seconds * 10 && !interrupted; ++t)); do
+# The time in tenths of a second since the start, read off the clock: on a
+# loaded machine each round of the loop takes longer than its sleep, and
+# counting rounds would run the program well past its time.
+start_us=${EPOCHREALTIME//[!0-9]/}
+next_picture=200
+for ((t = 0; t < seconds * 10 && !interrupted; t = (${EPOCHREALTIME//[!0-9]/} - start_us) / 100000)); do
   kill -0 "$program_pid" 2>/dev/null || break
-  if ((windows && t > 0 && t % 200 == 0)); then window_picture "$(printf 't%03d' $((t / 10)))"; fi
+  if ((windows && t >= next_picture)); then
+    window_picture "$(printf 't%03d' $((next_picture / 10)))"
+    next_picture=$((next_picture + 200))
+  fi
   statics_step "$t"
   sleep 0.1
 done

@@ -496,6 +496,11 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 20}, {4, 0, 41, 20}, {8, 0, 82, 20}, {72, 34.6, 159.7, 0}, {88, 30.9, 671.2, 0},
           {100, 31, 672, 0}, {115, 30, 671, 0}},
          "TTTDTTT", 160.0},
+        // A taxi east at 15 kt, then a report 50 m back against its way and
+        // nothing after it: within a taxi's reach, but no aircraft on its way
+        // goes back so soon.
+        {"a taxi, then a lone report back against its way", "B738",
+         {{0, 0, 0, 15}, {4, 0, 31, 15}, {8, 0, 62, 15}, {12, 0, 12, 15}}, "TTTD", 60.0},
         // Two airborne reports at a take-off's speeds: a lift-off.
         {"a lift-off", "B738", {{0, 0, 0, 140}, {3, 0, 216, 150, 50}, {6, 0, 450, 160, 200}, {9, 0, 700, 165, 400}}, "TTTT"},
         // Coming down off its final, its roll-out's reports jumping 130 m and

@@ -99,6 +99,10 @@ constexpr double kWayRunStepM = 5.0;
 constexpr double kWayRunSlowingShare = 0.6;
 constexpr double kWayRunSpeedingShare = 2.5;
 constexpr double kFastestWayRunKt = 220.0;
+// A run brakes this hard at most (a rejected take-off's), and the reports
+// within this long after it tell whether it went on.
+constexpr double kRunBrakeMps2 = 5.0;
+constexpr double kRunStopHeardS = 8.0;
 // Fields this much slower than the positions show lag a run.
 constexpr double kRunFieldsLagKt = 10.0;
 // How long reports going on from one bear it out against a lone report
@@ -571,16 +575,46 @@ bool refusedOffTheRun(const Context& c, const PosSample& older, const PosSample&
     return false;
 }
 
+// Whether the run that reached `p3` from `p2` at its pace went on after it:
+// braking as hard as any aircraft does, it cannot stop dead, so a report
+// within a few seconds lies on along its way about as far as it still went
+// (one of them does, a stray among them apart). Spots the reports dwell at
+// that happen to lie along a line show a pace no stop bears out. None while
+// no report after it has come.
+std::optional<bool> runGoesOn(const Context& c, const PosSample& p2, const PosSample& p3) {
+    const double mps = metresBetween(p2, p3) / secondsBetween(p2, p3);
+    const double way = bearingBetween(p2, p3);
+    bool heardAfter = false;
+    const auto goesOnThere = [&](const PosSample& later) {
+        if (later.streamTick <= p3.streamTick || secondsBetween(p3, later) > kRunStopHeardS) return false;
+        heardAfter = true;
+        const double seconds = std::min(secondsBetween(p3, later), mps / kRunBrakeMps2);
+        const double leastM = mps * seconds - 0.5 * kRunBrakeMps2 * seconds * seconds - kScatterReachNm * kMetersPerNm;
+        return metresBetween(p3, later) * std::cos(gf_normaliseRad(bearingBetween(p3, later) - way)) >= leastM;
+    };
+    const std::deque<Heard>& queued = c.aircraft.reportGate.queued;
+    for (std::size_t k = 3; k < queued.size(); ++k)
+        if (goesOnThere(queued[k].report)) return true;
+    for (const PosSample& refused : c.aircraft.reportGate.refusedSinceTaken)
+        if (goesOnThere(refused)) return true;
+    if (heardAfter) return false;
+    return std::nullopt;
+}
+
 // The report starts a run of reports going on along a line from the anchor.
 // (Spots the reports dwell at may happen to lie along a line; a repeat
-// refused between two of them, back at another spot, shows it no run.)
-bool startsAWayRun(const Context& c, const PosSample& report) {
+// refused between two of them, back at another spot, shows it no run, and
+// so do the reports after them, where the run stopped dead.) None while the
+// reports after the run may still tell.
+std::optional<bool> startsAWayRun(const Context& c, const PosSample& report) {
     const std::deque<Heard>& queued = c.aircraft.reportGate.queued;
     if (queued.size() < 3) return false;
     const PosSample& p2 = queued[1].report;
     const PosSample& p3 = queued[2].report;
-    return wayRun(c.anchor, report, p2, p3) && !refusedOffTheRun(c, c.anchor, report) &&
-           !refusedOffTheRun(c, report, p2) && !refusedOffTheRun(c, p2, p3);
+    if (!wayRun(c.anchor, report, p2, p3) || refusedOffTheRun(c, c.anchor, report) ||
+        refusedOffTheRun(c, report, p2) || refusedOffTheRun(c, p2, p3))
+        return false;
+    return runGoesOn(c, p2, p3);
 }
 
 bool endsASustainedRun(const Context& c, const PosSample& report, double silenceS) {
@@ -928,17 +962,20 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
         // happens to lie near: every report for 8 s goes on from it.
         const bool jumping = !aircraft.reportGate.dropped.empty() && silenceS < kSilenceS;
         if (firstGoingOn(c, report) && (!jumping || goesOnFor(c, report, kBorneOutForS))) {
-            if (startsAWayRun(c, report))
+            if (startsAWayRun(c, report).value_or(true))
                 takeTheRunsSpeed(c, report);
             else
                 continueTheRunsSpeed(c, report);
             return Verdict::take;
         }
         // Reports go on along a line from it at a pace no speed field shows
-        // (a take-off roll whose fields lag).
-        if (startsAWayRun(c, report)) {
+        // (a take-off roll whose fields lag). It waits for the report after
+        // them, which shows whether they went on, until it is due.
+        if (const std::optional<bool> run = startsAWayRun(c, report); run.value_or(due)) {
             takeTheRunsSpeed(c, report);
             return Verdict::take;
+        } else if (!run) {
+            return Verdict::wait;
         }
         if (carriedThereByItsFields(c, report) || movedUnheardOnItsTrack(c, report)) return Verdict::take;
         // Nothing tells yet: it stands (the stream's last report, say) by
@@ -1001,9 +1038,11 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
         raiseTheField(report, std::min(knotsBetween(c.anchor, report), later.groundSpeedKt));
         return Verdict::take;
     }
-    if (startsAWayRun(c, report)) {
+    if (const std::optional<bool> run = startsAWayRun(c, report); run.value_or(due)) {
         takeTheRunsSpeed(c, report);
         return Verdict::take;
+    } else if (!run) {
+        return Verdict::wait;
     }
     if (endsASustainedRun(c, report, silenceS)) return Verdict::take;
     // Not yet created, the aircraft is nowhere yet: where the anchor is the

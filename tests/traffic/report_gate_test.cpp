@@ -255,6 +255,15 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 0}, {3, 0, 2, 0}, {6, 120, 40, 0}, {8, 121, 41, 0}, {10, 119, 40, 0}, {13, -60, 150, 0}, {15, -61, 151, 0},
           {18, 1, 0, 0}, {21, 0, 1, 0}},
          "TTDDDDDTT"},
+        // Spots that happen to lie along a line, visited in its order at a
+        // growing pace (one 200 m off, the next two on along the line), the
+        // reports then resting at the last: no run stops dead from 90 kt, so
+        // the spots were no run that moves the aircraft.
+        {"reports dwelling at spots along a line, resting at the last", "B744",
+         {{0, 0, 0, 0}, {5, 1, 0, 0}, {10, 0, 1, 0}, {16, 1, 1, 0}, {35.2, -171, 105, 0}, {37.1, -171, 104, 0},
+          {40.2, -172, 106, 0}, {44.1, -240, 144, 0}, {47.5, -346, 263, 0}, {49.6, -347, 263, 0},
+          {53.3, -346, 262, 0}, {56.4, -458, 209, 0}, {58.5, -458, 208, 0}},
+         "TTTTDDDDDDWWW"},
         // Reports dwelling at a spot 300 m off for 20 s and more, the ones
         // between them at another spot refused before the gate as repeats:
         // the stream was elsewhere meanwhile, and the spot's reports are no
@@ -627,9 +636,10 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         {"a report the next goes on from, out of the last one's reach: when the next comes",
          {{0, 0, 0, 10}, {3, 0, 15, 30}, {6, 0, 95, 0}}, 1, 6.0},
         // Reports going on along a line from it at a growing pace, their
-        // fields 0 (a run starting): taken as the run shows, not waiting on.
-        {"a report starting a run along a line, every field 0: when the run shows",
-         {{0, 0, 1, 0}, {3, 0, 25, 0}, {6, 0, 73, 0}, {9, 0, 169, 0}}, 1, 9.0},
+        // fields 0 (a run starting): taken as the report after them shows
+        // the run going on, not waiting on.
+        {"a report starting a run along a line, every field 0: when the run goes on",
+         {{0, 0, 1, 0}, {3, 0, 25, 0}, {6, 0, 73, 0}, {9, 0, 169, 0}, {12, 0, 300, 0}}, 1, 12.0},
         // A report flagged airborne at a take-off's speed waits for the next
         // to tell a lift-off from a flipped flag; none coming, it is taken by
         // its time (a lift-off at that speed).

@@ -73,6 +73,8 @@ constexpr double kRollAheadDeg = 20.0;
 // An aircraft this far beside a run's line and behind its report joins the
 // line before it rolls.
 constexpr double kJoinLeastM = 30.0;
+// A roll goes within this of the way its track fields show.
+constexpr double kAlongTracksDeg = 30.0;
 // A report this far beside the line of a roll lies off the runway.
 constexpr double kOffTheRollM = 60.0;
 // A run's line is drawn between reports at least this far apart.
@@ -740,8 +742,15 @@ double gf_streamSpeedKt(const LiveAc& aircraft, const PosSample& from, const Pos
     // From a sample of the aircraft's own (where it held after its push, say)
     // the stream's reports up to `to` show how fast it goes on: a speed field
     // may read 0 while the stream moves.
-    if (from.streamTick == 0 && to.streamTick != 0)
-        return std::max(fieldsKt, gf_positionsSpeedKt(aircraft, fieldsKt, gf_shownUpToKt(aircraft, to)));
+    // (Faster than a taxi only for an aircraft on a roll of its own, or
+    // lined up for the stream's: one making its way to the runway across
+    // the field, say behind a stream rolling there, taxies.)
+    if (from.streamTick == 0 && to.streamTick != 0) {
+        const double kt = std::max(fieldsKt, gf_positionsSpeedKt(aircraft, fieldsKt, gf_shownUpToKt(aircraft, to)));
+        return gf_onItsOwnRoll(aircraft) || lf_linedUpFor(aircraft, to)
+                   ? kt
+                   : std::min(kt, gf_taxiCeilingKt(aircraft.sizeCategory));
+    }
     if (from.streamTick == 0) return fieldsKt;
     // (Two samples as late in the stream, one of the aircraft's own put by a
     // report: the fields alone tell, over a taxi's speed only where they are
@@ -759,10 +768,23 @@ double gf_streamSpeedKt(const LiveAc& aircraft, const PosSample& from, const Pos
                                shownKt);
 }
 
+namespace {
+// Whether the way from one sample to the next keeps to the track fields of
+// both (where sent): a stream rolling faster than a taxi goes the way it
+// tracks. Across them (from a stray taken amid jumps back to the stream, say)
+// its positions show no roll.
+bool lf_alongTheirTracks(const PosSample& from, const PosSample& to) {
+    if (from.trackDeg == 0.0 || to.trackDeg == 0.0 || distanceNm(from, to) * kMetersPerNm <= kJoinLeastM) return true;
+    const double way = gf_bearingRad(gf_samplePoint(from), gf_samplePoint(to));
+    return gf_headingDifferenceDeg(way, from.trackDeg * kDegToRad) <= kAlongTracksDeg ||
+           gf_headingDifferenceDeg(way, to.trackDeg * kDegToRad) <= kAlongTracksDeg;
+}
+}  // namespace
+
 double gf_fieldsBorneOutKt(const LiveAc& aircraft, const PosSample& from, const PosSample& to, double kt,
                            double shownKt) {
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    if (gf_onItsOwnRoll(aircraft) || shownKt > taxiKt) return kt;
+    if (gf_onItsOwnRoll(aircraft) || (shownKt > taxiKt && lf_alongTheirTracks(from, to))) return kt;
     // Fields that rise are a take-off run speeding up, but not across a
     // pause of the feed to a report the aircraft is not lined up for: the
     // run went on unheard along a runway it still has to taxi to.
@@ -1001,8 +1023,9 @@ double gf_streamSpeedOnKt(const LiveAc& aircraft, std::size_t from) {
     const std::deque<PosSample>& queue = aircraft.samples;
     if (from >= queue.size() || queue[from].streamTick == 0) return 0.0;
     const PosSample& start = queue[from];
-    // Over taxi speed only where the fields on the way show a roll too:
-    // across a stretch of jumping reports the positions show any pace. (The
+    // Over taxi speed only where the fields on the way show a roll too, and
+    // along their tracks: across a stretch of jumping reports the positions
+    // show any pace. (The
     // fields as the stream said them: a sample's own may have been set for
     // the motion's sake.)
     double fieldsKt = lf_reportedKt(aircraft, start);
@@ -1012,7 +1035,7 @@ double gf_streamSpeedOnKt(const LiveAc& aircraft, std::size_t from) {
         if (queue[k].streamTick == 0 || ticks < kLongSpanTicks) continue;
         const double shownKt = distanceNm(start, queue[k]) * kTicksPerHour / static_cast<double>(ticks);
         const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-        return fieldsKt > taxiKt ? shownKt : std::min(shownKt, taxiKt);
+        return fieldsKt > taxiKt && lf_alongTheirTracks(start, queue[k]) ? shownKt : std::min(shownKt, taxiKt);
     }
     return 0.0;
 }

@@ -871,6 +871,7 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         bool asLate = false;         // s1 as late in the stream as s0 (one of them the aircraft's own)
         float s1SilenceS = 0.0F;     // the feed quiet this long before s1
         double headingDeg = 90.0;
+        double tracksDeg = 0.0;      // the track fields of s0 and s1 (0: none sent)
     };
     const Case cases[] = {
         {"taxiing at 20 kt", "B738", 20, 20, 0, std::nullopt, 30},
@@ -944,6 +945,23 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
          false, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 97.0F},
         {"on its way, a report after a pause rolling at 95 kt 50 degrees off its nose", "B738", 15, 95, 10,
          std::nullopt, 30, false, false, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 97.0F, 140.0},
+        // A light aircraft's stream slowing from 28 to 22 kt, its positions
+        // showing 41 kt: a roll along its track fields is followed at the
+        // roll's pace; across them (from a stray taken amid jumps back to
+        // where the stream rolls out) the positions show no roll, and the
+        // aircraft, on no roll of its own, taxies.
+        {"slowing from 28 to 22 kt along its tracks, the stream showing 41 kt", "C172", 28, 22, 41, std::nullopt,
+         41, false, false, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0, 90.0},
+        {"slowing from 28 to 22 kt 40 degrees across its tracks, the stream showing 41 kt", "C172", 28, 22, 41,
+         std::nullopt, 20, false, false, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0, 130.0},
+        // From a sample of its own, the stream rolling at 37 kt, its reports
+        // showing 45 kt: lined up for the roll the aircraft follows it at its
+        // pace; on its way to the runway across the field (the roll going
+        // 40 degrees across its way) it taxies, on no roll of its own.
+        {"from its own sample, lined up for a roll at 37 kt, its reports showing 45 kt", "B738", 0, 37, 0,
+         std::nullopt, 45, false, false, 45.0, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0, 90.0},
+        {"from its own sample, a roll at 37 kt 40 degrees across its way, its reports showing 45 kt", "B738", 0, 37,
+         0, std::nullopt, 30, false, false, 45.0, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0, 130.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -951,8 +969,10 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         LiveAc& aircraft = place(c.type, AcPhase::taxi, taxiway(2), c.headingDeg);
         const GeoPoint from{aircraft.lat, aircraft.lon};
         aircraft.samples.front() = sampleAt(from, c.s0Kt, g_tick);
+        aircraft.samples.front().trackDeg = c.tracksDeg;
         // s1 east (500 m), due 30 s ago: the aircraft is late.
         PosSample s1 = sampleAt(moved(from, 90.0, c.s1M), c.s1Kt, g_tick - 3000);
+        s1.trackDeg = c.tracksDeg;
         if (c.shownKt > 0.0) {
             aircraft.samples.front().streamTick = 10000;
             s1.streamTick = 10000 + gf_roundTicks(c.s1M / kMetersPerNm * kTicksPerHour / c.shownKt);

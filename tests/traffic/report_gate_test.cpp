@@ -745,23 +745,38 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         ASSERT_EQ(verdicts(settled), "TTTTTTT");
         EXPECT_EQ(settled[4].kt, 15.5);
     }
-    g_liveAcs.clear();
-    {
-        SCOPED_TRACE("a flipped flag");
-        const std::vector<Settled> settled =
-            run("B738", {{0, 0, 0, 12}, {3, 0, 18, 12, 20}, {6, 0, 36, 12}}, 40.0);
-        ASSERT_EQ(settled[1].verdict, Verdict::taken);
-        EXPECT_FALSE(settled[1].airborne);
-    }
-    g_liveAcs.clear();
-    {
+    // Reports flagged airborne that the reports after them do not bear out
+    // as a lift-off: flipped flags, every report taken on the ground.
+    const struct {
+        const char* name;
+        const char* type;
+        std::vector<Report> reports;
+    } flipped[] = {
+        {"a flipped flag", "B738", {{0, 0, 0, 12}, {3, 0, 18, 12, 20}, {6, 0, 36, 12}}},
         // A C172 on its run at 45 kt, one report flagged airborne at 50 kt,
         // the next on the ground at 52: however fast, a flipped flag.
-        SCOPED_TRACE("a flipped flag at a light aircraft's lift-off speed, the next on the ground");
-        const std::vector<Settled> settled =
-            run("C172", {{0, 0, 0, 45}, {3, 0, 70, 50, 100}, {6, 0, 150, 52}}, 40.0);
-        ASSERT_EQ(settled[1].verdict, Verdict::taken);
-        EXPECT_FALSE(settled[1].airborne);
+        {"a flipped flag at a light aircraft's lift-off speed, the next on the ground", "C172",
+         {{0, 0, 0, 45}, {3, 0, 70, 50, 100}, {6, 0, 150, 52}}},
+        // A taxi at 12 kt whose flag stays flipped for two reports: both
+        // airborne, but nothing flies at a taxi's pace.
+        {"two flipped flags in a row on a taxi", "B738",
+         {{0, 0, 0, 12}, {3, 0, 18, 12, 20}, {6, 0, 36, 12, 20}, {9, 0, 54, 12}}},
+        // A B738 early on its take-off roll, two reports in a row flagged
+        // airborne at 50 and 55 kt: faster than a light aircraft lifts off,
+        // yet less than half its own take-off speed, however stale a field.
+        {"two flipped flags in a row early on an airliner's take-off roll", "B738",
+         {{0, 0, 0, 46}, {3, 0, 75, 50, 20}, {6, 0, 160, 55, 20}, {9, 0, 250, 60}}},
+        // A B738 rejecting its take-off, braking from 70 kt, its flag
+        // flipped as it does: the next report, at 55 kt, flies no more.
+        {"two flipped flags in a row on a rejected take-off", "B738",
+         {{0, 0, 0, 72}, {3, 0, 110, 70, 20}, {6, 0, 200, 55, 20}, {9, 0, 270, 40}}},
+    };
+    for (const auto& c : flipped) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        const std::vector<Settled> settled = run(c.type, c.reports, 40.0);
+        ASSERT_EQ(verdicts(settled), std::string(c.reports.size(), 'T'));
+        for (const Settled& s : settled) EXPECT_FALSE(s.airborne);
     }
     g_liveAcs.clear();
     {
@@ -778,12 +793,16 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     // lifts the aircraft off only at a speed its kind leaves the ground at,
     // its field a few seconds stale (50 kt below its take-off speed at
     // most): slower, it is a flipped flag on a run (a rejected take-off, say).
+    // A helicopter's report 20 ft up lifts it off at no speed: air-taxiing
+    // along the runway a few feet up it is flagged airborne too, as fast as
+    // a light aircraft lifts off, and nothing after it shows it climbing away.
     const struct {
         const char* type;
         double kt;
         bool lifts;
     } lone[] = {{"C172", 46, true},  {"C56X", 46, false}, {"C56X", 62, true},  {"B738", 58, false},
-                {"B738", 85, false}, {"B738", 92, true},  {"B744", 95, false}, {"B738", 120, true}};
+                {"B738", 85, false}, {"B738", 92, true},  {"B744", 95, false}, {"B738", 120, true},
+                {"EC35", 46, false}};
     for (const auto& c : lone) {
         SCOPED_TRACE(fmt::format("a lone airborne report of a {} at {} kt", c.type, c.kt));
         g_liveAcs.clear();
@@ -791,13 +810,35 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_EQ(settled[1].airborne, c.lifts);
     }
-    g_liveAcs.clear();
-    {
-        SCOPED_TRACE("a helicopter lifting off");
-        const std::vector<Settled> settled =
-            run("EC35", {{0, 0, 0, 0}, {6, 0, 0, 0, 10}, {12, 0, 20, 20, 80}, {18, 0, 80, 35, 200}}, 40.0);
+    // A helicopter standing on its pad, then a report a few feet up or
+    // more: the next report, airborne too, shows a lift-off where it flies
+    // faster than any hover-taxi, lies well up, or lies a climb's height
+    // above the report; any one of them tells.
+    const struct {
+        const char* name;
+        std::vector<Report> reports;
+    } liftOffs[] = {
+        {"a helicopter lifting off, its next report well up and climbing",
+         {{0, 0, 0, 0}, {6, 0, 0, 0, 10}, {12, 0, 20, 20, 80}, {18, 0, 80, 35, 200}}},
+        // Departing low along the runway, it gathers speed before it
+        // climbs: 25 ft up at 40 kt, faster than any hover-taxi.
+        {"a helicopter departing low, gathering speed before it climbs",
+         {{0, 0, 0, 0}, {6, 0, 10, 15, 10}, {9, 0, 65, 40, 25}, {12, 0, 145, 55, 45}}},
+        // Rising straight up off the pad, its first report in the air
+        // 45 ft up already, the next 17 ft higher: well up, no hover-taxi.
+        {"a helicopter rising straight up slowly, well up",
+         {{0, 0, 0, 0}, {6, 0, 0, 0, 45}, {9, 0, 1, 0, 62}, {12, 0, 1, 0, 78}}},
+        // Lifting off at 8 kt and climbing away slowly: 10 ft up, then
+        // 32 ft, then 55: still low, yet higher report after report.
+        {"a helicopter climbing away slowly, still low",
+         {{0, 0, 0, 0}, {6, 0, 5, 8, 10}, {9, 0, 20, 12, 32}, {12, 0, 40, 15, 55}}},
+    };
+    for (const auto& c : liftOffs) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        const std::vector<Settled> settled = run("EC35", c.reports, 40.0);
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
-        EXPECT_TRUE(settled[1].airborne) << "its next report climbs well up: a lift-off";
+        EXPECT_TRUE(settled[1].airborne);
     }
     g_liveAcs.clear();
     {
@@ -825,6 +866,12 @@ TEST_F(ReportGate, AnAircraftNotYetCreatedStartsFromTheReportsThatBearEachOtherO
     const Case cases[] = {
         {"a stray first, then three at rest 102 m away over 23 s", {{0, 76, -304, 0}, {6, 0, -236, 0}, {15, 0, -236, 0},
                                                                       {28, 3, -238, 0}}, true},
+        // A stray first, 300 m off, then a taxi at 8 kt whose second report
+        // comes 5 s after its first and the third 9 s after that: the first
+        // waits past its time for the report 8 s on that bears it out, and
+        // the aircraft starts from it.
+        {"a stray first, then a taxi whose reports come 5 s and 9 s apart",
+         {{0, 0, 300, 0}, {6, 0, 0, 8}, {11, 0, -21, 8}, {20, 0, -58, 8}}, true},
         {"a spot dwelt at for 5 s, then back", {{0, 0, 0, 0}, {3, 0, 120, 0}, {8, 2, 121, 0}, {11, 0, 1, 0}}, false},
         // Two reports and then nothing, both at 0 kt: 95 m in 10 s is a
         // taxi's pace, and the aircraft is created to make it; 130 m is

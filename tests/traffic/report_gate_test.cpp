@@ -202,6 +202,12 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 24}, {4, 0, 50, 24}, {8, 0, 100, 0}, {12, 0, 137, 0}, {27, 0, 137.6, 0.4}, {39, 1, 139, 0},
           {52, 0, 138, 0}},
          "TTTTTTT", 120.0},
+        // The same taxi onto its stand, the feed falling quiet after the
+        // report at rest 37 m on (the transponder switched off): nothing
+        // after it tells, yet it lies within the way the taxi's pace gets it
+        // as it slows, and it is where the aircraft stopped.
+        {"a taxi's stale 0, then at rest 37 m on, the feed then quiet", "C56X",
+         {{0, 0, 0, 24}, {4, 0, 50, 24}, {8, 0, 100, 0}, {12, 0, 137, 0}}, "TTTT"},
         // A helicopter hover-taxiing may stop on the spot: a report at rest
         // 37 m on is a stray's unless the reports after it, none elsewhere,
         // show the stream at rest there longer than a spot of a stream's
@@ -287,6 +293,15 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         // stale 0, and a roll going on from it: a move the feed did not show.
         {"a line-up in a pause of the feed", "B738",
          {{0, 0, 0, 0}, {10, 0, 1, 0}, {75, -160, 120, 0}, {78, -160, 160, 30}, {81, -160, 230, 50}}, "TTTTT", 120.0},
+        // Backtracking the runway east at 15 kt, the feed quiet for a minute
+        // while it turns round at the runway's end; the reports after the
+        // pause come back west, 42 m short of the last one taken and going
+        // on from there: the way it came bounds no report after a pause (it
+        // had the time to turn round), and the stream is taken as it comes.
+        {"a runway backtrack turned round in a pause of the feed", "B738",
+         {{0, 0, 0, 15}, {4, 0, 31, 15}, {8, 0, 62, 15}, {68, 0, 20, 15}, {71, 0, -3, 15}, {74, 0, -26, 15},
+          {77, 0, -49, 15}},
+         "TTTTTTT", 120.0},
         // After a pause of a minute and a half the first report lies 150 m
         // off where the reports after it stand: both within reach of the
         // report taken before the pause, the first is the stray.
@@ -339,6 +354,17 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 0}, {8, 1, 0, 0}, {20, -180, 160, 0}, {30, -160, -360, 1}, {40, 30, 95, 6}, {44, 65, 80, 8},
           {46, 280, -270, 5}, {49, 2, 1, 0}, {55, 1, 0, 0}},
          "TTDDDDDTT", 110.0},
+        // A standing aircraft moving off east, the feed jumping about as it
+        // does; one jump, carrying the stream's 15 kt, lies 41 m from where
+        // it stood, within the reach of its move, and the stream is next
+        // heard 126 m from that jump, taxiing on east at 15 kt: no report
+        // after the jump goes on from it, so it moved nothing, and the
+        // stream is taken.
+        {"a standing aircraft moving off amid jumps, one within its reach", "B738",
+         {{0, 0, 0, 0}, {10, 0, 1, 0}, {14, -260, 330, 3}, {18, 240, -280, 6}, {22, -190, -300, 9},
+          {26, 300, 200, 12}, {31, 40, 10, 15}, {35, 0, 130, 15}, {38.5, 0, 157, 15}, {42, 0, 184, 15},
+          {45.5, 0, 211, 15}},
+         "TTDDDDDTTTT", 120.0},
         // One report flagged airborne between reports on the ground, at the
         // field's height: a flipped flag, taken as on the ground.
         {"a flipped flag", "B738", {{0, 0, 0, 12}, {3, 0, 18, 12, 20}, {6, 0, 36, 12}, {9, 0, 54, 12}}, "TTTT"},
@@ -366,6 +392,14 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         {"a stray beside a landing roll, the next field a stale 0", "C172",
          {{0, 0, -170, 66, 50}, {6, -87, 85, 59}, {8.3, 7, 98, 0}, {12.3, 4, 194, 48}, {16.6, 7, 301, 48}}, "TDTTT",
          60.0, false},
+        // A take-off roll speeding up from 20 kt, one report at 42 kt lying
+        // 70 m beside the runway: within reach of its pace, and the way from
+        // the last report (at 35 kt, still short of a roll) to the next one
+        // on the runway detours no more than a taxi's corner, yet at a
+        // roll's speed no aircraft goes sideways 70 m in 3 s.
+        {"a stray beside a take-off roll speeding up", "B738",
+         {{0, 0, 0, 20}, {3, 0, 37, 27.5}, {6, 0, 85, 35}, {9, 70, 145, 42.5}, {12, 0, 216, 50}, {15, 0, 300, 57.5}},
+         "TTTDTT"},
         // Held 435 m north of the runway, the feed quiet 100 s; the stream
         // resumes on its take-off run: the way from the hold to the run turns
         // a corner (a line-up), and its first report is no stray.
@@ -463,6 +497,16 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
           {20, 0, 97, 0, 0, true}, {28, 160, 97, 0}, {34, 220, 147, 0}, {44, 0, 97, 0}, {56, 1, 97, 0},
           {70, 0, 96, 0}},
          "TTTTRRDDTTT", 120.0},
+        // Standing at a holding point, then off east: the feed repeats the
+        // position it stood at (refused before the gate as a repeat) 2.5 s
+        // before the first report of the move, 60 m on at 15 kt, farther
+        // than 15 kt gets from the repeat; the reports after it go on from
+        // it at the taxi's pace: the repeat was stale, and the move is taken
+        // as the next report shows it, not dropped as a stray.
+        {"a stale repeat refused where it stood, then the move well on", "B738",
+         {{0, 0, 0, 0}, {10, 0, 1, 0}, {20, 0, 0, 0, 0, true}, {22.5, 0, 60, 15}, {25.5, 0, 85, 16},
+          {28.5, 0, 111, 17}, {31.5, 0, 138, 18}},
+         "TTRTTTT", 90.0},
         // A helicopter hover-taxiing east at 19 kt, a report standing 60 m
         // aside 6 s later, off its way, and the next one 12 s after that on
         // along its way: it waits for that one, which shows the stream went
@@ -530,6 +574,13 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         {"on its final, a report on at its pace", "PA28",
          {{0, 0, 0, 66, 300}, {6, 0, 203, 66, 200}, {12, 0, 405, 66, 100}, {15.5, 0, 505, 59}, {18.5, 0, 580, 50}},
          "TTTTT", 60.0, false, false, true},
+        // A stray on along the approach instead, 155 m beyond where its pace
+        // puts it and 55 m beyond the next report (on the runway): off no
+        // side of the way, yet on so straight a way a detour of 110 m shows
+        // the stream came back; taken, it would have the aircraft land long.
+        {"on its final, a stray far on along the approach", "PA28",
+         {{0, 0, 0, 66, 300}, {6, 0, 203, 66, 200}, {12, 0, 560, 66, 100}, {15.5, 0, 505, 59}, {18.5, 0, 580, 50}},
+         "TTDTT", 60.0, false, false, true},
         // A taxi at 12 kt amid jumping reports: one jump 141 m off to the
         // side lies within a taxi's reach of the last report taken, turning
         // a corner, and another jump 10 s after it happens to lie near it;
@@ -622,6 +673,11 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
          {{0, 0, 0, 15, 0, false, 90}, {40, 150, 270, 15, 0, false, 90}}, 1, 65.0},
         {"after a pause, where the fields carried it, its own track turned: 25 s after it came",
          {{0, 0, 0, 15, 0, false, 90}, {40, 0, 309, 15, 0, false, 130}}, 1, 65.0},
+        // Without a pause the aircraft has its samples to go on with, and
+        // the next report comes within seconds: one where the fields carried
+        // it waits for that one as any other does.
+        {"no pause, where the last report's fields carried it: 10 s after it came",
+         {{0, 0, 0, 15, 0, false, 90}, {3, 0, 23, 15, 0, false, 90}}, 1, 13.0},
         {"the first after a pause, taxiing to its last sample: 25 s after it came",
          {{0, 0, 0, 15}, {23.5, 0, 300, 15}}, 1, 48.5, 1e9, Verdict::taken, false, 30.0},
         // After a pause, a line-up's corner that the report after the next

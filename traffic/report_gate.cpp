@@ -42,10 +42,9 @@ constexpr double kWayKnownM = 20.0;
 constexpr double kWayRecentS = 20.0;
 // Reports dropped since the last one taken after which its way is not known.
 constexpr std::size_t kWayLostAfterDrops = 3;
-// A report waits for the reports after it 10 s at most (until 20 s before it
-// falls due): settled then, it still reaches the aircraft's samples well
-// before the aircraft needs it.
-constexpr std::int32_t kLongestWaitTicks = 1000;
+// A report waits for the reports after it until 20 s before it falls due
+// (10 s after it came, heard as it is 30 s before): settled then, it still
+// reaches the aircraft's samples well before the aircraft needs it.
 constexpr std::int32_t kSettledBeforeDueTicks = 2000;
 // An aircraft on its run this close to its last sample needs the report
 // after a pause of the feed.
@@ -997,24 +996,21 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
         // the reports after it tell a stray from where the stream went.
         const bool afterASilence =
             silenceS >= kSilenceS && metresBetween(c.anchor, report) > kScatterReachNm * kMetersPerNm;
-        // So does a report well back against the way the aircraft came to
-        // the anchor (however long ago: across a pause too): turning round
-        // and back so soon, it would be a stray the next report shows.
-        const std::optional<double> on =
-            alongTheWayM(aircraft, c.anchor, report, std::numeric_limits<double>::infinity());
-        const bool backAgainstTheWay = on && *on < -kScatterReachNm * kMetersPerNm;
         // So does one the stream could not get to from where a record
         // refused as a repeat put it just before; by its last moment,
         // nothing after it, it moved nothing.
         const bool offTheRefused = offTheRefusedBefore(c, report);
-        // So does one off the way a moving aircraft went (by more than 45
-        // degrees), beyond a report's scatter: a corner, or a stray beside
-        // the way that the next report shows.
+        // So does one off the way a moving aircraft came to the anchor (by
+        // more than 45 degrees, however long ago: across a pause too),
+        // beyond a report's scatter: a corner, or a stray beside the way
+        // (or back against it: turning round and back so soon) that the
+        // next report shows.
+        const std::optional<double> on =
+            alongTheWayM(aircraft, c.anchor, report, std::numeric_limits<double>::infinity());
         const bool offTheWay = on && metresBetween(c.anchor, report) > kScatterReachNm * kMetersPerNm &&
                                *on < kAlongShare * metresBetween(c.anchor, report);
-        if (!due || ((offAStandingOne || afterJumps || afterASilence || backAgainstTheWay || offTheRefused ||
-                      offTheWay) &&
-                     !c.ownLastMoment))
+        if (!due ||
+            ((offAStandingOne || afterJumps || afterASilence || offTheRefused || offTheWay) && !c.ownLastMoment))
             return Verdict::wait;
         if (offTheRefused) return Verdict::drop;
         continueTheRunsSpeed(c, report);
@@ -1207,7 +1203,7 @@ void judgeALingeringRepeat(LiveAc::ReportGate& gate, const LiveAc& aircraft, std
         now < repeat.streamTick - kSettledBeforeDueTicks || metresBetween(anchor, repeat) <= kWanderM)
         return;
     gate.lingeredTick = repeat.streamTick;
-    gate.queued.push_back({repeat, 0.0, now - kLongestWaitTicks, 0});
+    gate.queued.push_back({repeat, 0.0, now, 0});
 }
 }  // namespace
 
@@ -1238,7 +1234,7 @@ std::vector<PosSample> gf_settleReports(LiveAc& aircraft, std::int32_t now, bool
                                    now >= dueTick - kLoneSettledBeforeDueTicks ||
                                    (atOnce && gate.taken.size() < 2) || runNeedsIt;
         const bool lastMoment = atOnce || ownLastMoment;
-        const bool due = lastMoment || now - front.heardTick >= kLongestWaitTicks || now >= dueTick - kSettledBeforeDueTicks;
+        const bool due = lastMoment || now >= dueTick - kSettledBeforeDueTicks;
         const double droppedSilenceS = gate.taken.empty() ? 0.0 : droppedSilence(gate);
         const double ownSilenceS = front.silenceS;
         const double silenceS = std::max(ownSilenceS, droppedSilenceS);

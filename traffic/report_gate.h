@@ -23,8 +23,8 @@ void gf_queueReport(LiveAc& aircraft, const PosSample& report, std::int32_t now)
 
 // Settles the queued reports whose turn has come at tick `now` (each once;
 // every one with `atOnce`): the ones taken, oldest first. A report waits
-// while the reports after it may still tell, and no longer than 10 s after
-// it came, nor than 20 s before it falls due.
+// while the reports after it may still tell, and no longer than 20 s before
+// it falls due (10 s after it came, as the feed's reports are heard).
 std::vector<PosSample> gf_settleReports(LiveAc& aircraft, std::int32_t now, bool atOnce = false);
 
 // The report taken k reports before the newest (0: the newest), none when

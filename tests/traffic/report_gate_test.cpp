@@ -168,6 +168,16 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
           {67.7, 327.5, 873.4, 5.8}, {69.8, 14.9, 689.4, 6.1}, {73.7, -90.5, 631.1, 5.6}, {78.1, 106.6, 475.1, 3},
           {81, 319.7, 744.4, 0}, {87, 182, 820.4, 0.6}, {93.6, 89.3, 613.3, 0}},
          "TTTTTTTTTDDTTDDDDDDDDDDDT", 150.0},
+        // A taxi east at 15 kt slowing amid jumps 200-400 m about, then the
+        // stream at rest 104 m on along its way, one more jump 100 m south of
+        // where it passed, and the stream's next report at the same spot 14 s
+        // later (a standing aircraft's reports come up to 16 s apart): the
+        // report at rest waits for that one as long as it may, and is taken.
+        {"amid jumps, at rest on the way, its next report 14 s later", "B738",
+         {{0, 0, 0, 15}, {3, 0, 23, 15}, {6, 0, 46, 15}, {9, 200, -100, 12}, {12, -250, 300, 9},
+          {15, 300, 250, 6}, {19, -200, -250, 3}, {25, 0, 150, 0}, {30, -100, 0, 0}, {39, 1, 150, 0},
+          {53, 0, 151, 0}},
+         "TTTDDDDTDTT", 120.0},
         // A taxi at 6 kt slowing to rest, then reports jumping about; one
         // 93 m beside its way, borne out by a later one at the same spot,
         // and the next one back where the taxi stopped: the two were one
@@ -244,6 +254,14 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         // One 150 m off a taxiing aircraft, no aircraft gets there in 3 s.
         {"a stray far off a taxi", "B738", {{0, 0, 0, 15}, {3, 0, 23, 15}, {6, 150, 46, 15}, {9, 0, 69, 15}, {12, 0, 92, 15}},
          "TTDTT"},
+        // A taxi east at 15 kt, a report 62 m on along its way 3 s after the
+        // last (40 kt), the next 6 s later 69 m on, where the taxi gets: the
+        // first lies on the way to the second, but farther on than the taxi
+        // gets in its time: a stray ahead.
+        {"a stray ahead along a taxi's way", "B738",
+         {{0, 0, -46, 15}, {3, 0, -23, 15}, {6, 0, 0, 15}, {9, 0, 62, 15}, {15, 0, 69, 15}, {18, 0, 92, 15},
+          {21, 0, 115, 15}},
+         "TTTDTTT"},
         // A stretch of reports each 80-300 m off every way: none taken, the
         // stream after them is.
         {"a stretch of jumping reports by a standing aircraft", "B738",
@@ -326,6 +344,15 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 0}, {5, 300, 300, 8}, {10, 300, 320, 8}, {15, 300, 340, 8}, {20, 300, 360, 8}, {25, 300, 380, 8},
           {30, 300, 400, 8}, {35, 300, 420, 8}, {40, 300, 440, 8}},
          "TDDDDTTTT"},
+        // The same, a repeat back where it stood refused before the gate 2 s
+        // after the reports there have gone on 20 s: the stream was heard
+        // there still, and only the reports going on from each other for 20
+        // s after it outvote the report taken.
+        {"reports going on elsewhere, a repeat refused back where it stood", "B738",
+         {{0, 0, 0, 0}, {5, 300, 300, 8}, {10, 300, 320, 8}, {15, 300, 340, 8}, {20, 300, 360, 8}, {25, 300, 380, 8},
+          {27, 1, 0, 0, 0, true}, {30, 300, 400, 8}, {35, 300, 420, 8}, {40, 300, 440, 8}, {45, 300, 460, 8},
+          {50, 300, 480, 8}, {55, 300, 500, 8}},
+         "TDDDDDRDDDDTT", 90.0},
         // A report 40 m back along the way of a taxi at 15 kt.
         {"a report back against the way", "B738",
          {{0, 0, 0, 15}, {3, 0, 23, 15}, {6, 0, 46, 15}, {9, 0, 69, 15}, {12, 0, 29, 15}, {15, 0, 115, 15}, {18, 0, 138, 15}},
@@ -353,6 +380,14 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         {"two jumps near each other by a standing aircraft", "B738",
          {{0, 0, 0, 0}, {8, 1, 0, 0}, {20, -180, 160, 0}, {30, -160, -360, 1}, {40, 30, 95, 6}, {44, 65, 80, 8},
           {46, 280, -270, 5}, {49, 2, 1, 0}, {55, 1, 0, 0}},
+         "TTDDDDDTT", 110.0},
+        // The same, three jumps near each other going on from each other at
+        // 6-8 kt for 8 s, and 2 s later the stream back where it stands:
+        // away from a standing aircraft the first of them waits till it is
+        // due, and the report back shows all three were jumps.
+        {"three jumps going on from each other for 8 s by a standing aircraft", "B738",
+         {{0, 0, 0, 0}, {8, 1, 0, 0}, {20, -180, 160, 0}, {30, -160, -360, 1}, {40, 30, 95, 6}, {44, 65, 80, 8},
+          {48, 90, 80, 8}, {49.8, 2, 1, 0}, {55, 1, 0, 0}},
          "TTDDDDDTT", 110.0},
         // A standing aircraft moving off east, the feed jumping about as it
         // does; one jump, carrying the stream's 15 kt, lies 41 m from where
@@ -423,6 +458,17 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 0}, {10, 0, 1, 0}, {100, -195, 20, 0}, {109.4, 0, 40, 20}, {115.4, 0, 130, 35},
           {119.4, 0, 230, 45}},
          "TTDTTT", 160.0},
+        // Standing at the holding point 90 m south of the runway, the feed
+        // quiet 40 s; the first report after it, its field 0, stands 60 m
+        // south of the runway's centre 340 m on, 3 s before the take-off
+        // roll's first report on the runway at 60 kt. Out of reach of where
+        // the aircraft stood, it lies near the straight way to the roll; but
+        // across a pause the way was not heard (a line-up turns a corner onto
+        // the runway), and lying near it shows nothing: a stray.
+        {"after a pause, a report out of reach near the straight way to the roll", "B738",
+         {{0, -90, 0, 0}, {10, -90, 1, 0}, {50, -60, 340, 0}, {53, 0, 360, 60}, {56, 0, 460, 68},
+          {59, 0, 570, 75}},
+         "TTDTTT", 120.0},
         // A taxi at 20 kt whose speed fields go a stale 0 for 12 s: a report
         // on the way to the next with a field shows the taxi going on.
         {"a taxi whose fields go a stale 0", "B738",
@@ -436,12 +482,28 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, -600, 1500, 90}, {4.9, -600, 1747, 95.8}, {23.2, -600, 2933, 95.8}, {28.2, -600, 3339, 162, 100},
           {34.2, -600, 3853, 170, 400}},
          "TTTTT", 80.0, true, true},
+        // A take-off roll at 130 kt, one report 100 m beside the runway, the
+        // next (6 s later) on it: over the long way to that one the detour
+        // is small, yet no roll turns off its way so fast: a stray.
+        {"a stray beside a take-off roll", "B738",
+         {{0, 0, 0, 110}, {3, 0, 190, 120}, {6, 0, 390, 130}, {9, 100, 590, 130}, {15, 0, 990, 140},
+          {18, 0, 1200, 145}},
+         "TTTDTT"},
         // Standing, a report 21 m aside showing it standing, the next one
         // taxiing off the other way: the aircraft did not step aside first.
         {"a standing aircraft's report a step aside, the stream then going the other way", "PA28",
          {{0, 0, 0, 0}, {11.8, 15.3, 15.3, 0}, {24.8, 0.8, -53.3, 19}, {27.1, -0.2, -90.7, 23}, {30, 0, -126.7, 28},
           {32.2, 0.8, -162.7, 28}},
          "TDTTTT"},
+        // Standing, a report at rest 48 m north 15 s after the last, then the
+        // aircraft's first report moving, 45 m north 10 s later at 12 kt:
+        // starting from rest it needed those 10 s to get there, and at the
+        // first one's time it still stood. A standing aircraft has strays
+        // around it, and one that happens to lie along the way it then goes
+        // moves nothing.
+        {"a standing aircraft's stray along the way it then moves off", "B738",
+         {{0, 0, 0, 0}, {10, 1, 0, 0}, {25, 48, 0, 0}, {35, 45, 1, 12}, {38, 65, 1, 14}, {41, 88, 1, 16}},
+         "TTDTTT", 90.0},
         // Slowing to a stop along the runway, the feed quiet 91 s, then one
         // report standing 130 m aside, a jump, and the stream back where the
         // aircraft was: the first after the pause was a jump too.
@@ -721,6 +783,18 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
             run("B738", {{0, 0, 0, 0}, {8, 0, 1, 0}, {11, 0, 80, 10}, {14, 0, 200, 15}, {17, 0, 360, 20}}, 40.0);
         ASSERT_EQ(settled[2].verdict, Verdict::taken);
         EXPECT_GT(settled[2].kt, 50.0) << "the speed the run shows, not the field's 10 kt";
+    }
+    g_liveAcs.clear();
+    {
+        // Lined up at rest, the first report of the take-off roll 10 s
+        // later 99 m on, its field a stale 0 (out of reach of a standing
+        // aircraft), the next on along the runway at 42 kt: the report lies
+        // on the way to that one, and goes at least the pace it came at.
+        SCOPED_TRACE("a roll's first report, its field a stale 0, on the way to the next");
+        const std::vector<Settled> settled =
+            run("B738", {{0, 0, 0, 0}, {8, 0, 1, 0}, {18, 0, 100, 0}, {21, 0, 169, 42}, {24, 0, 256, 55}}, 40.0);
+        ASSERT_EQ(verdicts(settled), "TTTTT");
+        EXPECT_GE(settled[2].kt, 19.0) << "the 99 m it came in 10 s, not the field's stale 0";
     }
     g_liveAcs.clear();
     {

@@ -279,6 +279,15 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 0}, {3, 0, 2, 0}, {6, 120, 40, 0}, {8, 121, 41, 0}, {10, 119, 40, 0}, {13, -60, 150, 0}, {15, -61, 151, 0},
           {18, 1, 0, 0}, {21, 0, 1, 0}},
          "TTDDDDDTT"},
+        // A standing aircraft's reports dwelling 8 s at a spot 40-50 m off,
+        // each a few metres from the last, the first three happening to
+        // step on away from where it stands: steps within a report's noise
+        // show no run, and the stream back where it stands shows the spot
+        // moved nothing.
+        {"reports dwelling at a spot, their scatter stepping on away from the aircraft", "B738",
+         {{0, 0, 0, 0}, {8, 1, 0, 0}, {16, 0, 1, 0}, {32, -40, 0, 0}, {34, -44, 0, 0}, {36, -50, 0, 0},
+          {38, -47, 1, 0}, {40, -44, -1, 0}, {46, 0, 0, 0}, {54, 1, 0, 0}},
+         "TTTDDDDDTT", 80.0},
         // Spots that happen to lie along a line, visited in its order at a
         // growing pace (one 200 m off, the next two on along the line), the
         // reports then resting at the last: no run stops dead from 90 kt, so
@@ -305,6 +314,28 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
           {13, 1, 0, 0, 0, true}, {14.6, 0, 1, 0, 0, true}, {17, -338, -217, 0}, {19.6, -399, -254, 0},
           {23, 0, 0, 0}, {26, 1, 1, 0}},
          "TTDDDRRDDTT", 90.0},
+        // A stream standing 16 s, then reports jumping to spots along a line
+        // in its order, one each: 150 m off, 90 m on in 3 s (58 kt), 12 m on
+        // in 3 s, then nothing for 10 s and the stream back where it stands.
+        // No run brakes from 58 kt to 8 kt in 3 s: the spots were no run,
+        // though nothing came after them in time to show it stop.
+        {"reports jumping to spots along a line, slowing as no run slows", "B738",
+         {{0, 0, 0, 0}, {8, 1, 0, 0}, {16, 0, 1, 0}, {24, -150, 0, 0}, {27, -240, 0, 0}, {30, -252, 0, 0},
+          {40, 0, 0, 0}, {48, 1, 0, 0}},
+         "TTTDDDTT", 80.0},
+        // The same jumps 390-400 m apart: 1180 m in 10 s (230 kt), faster
+        // than any aircraft takes off.
+        {"reports jumping to spots along a line faster than any take-off", "B738",
+         {{0, 0, 0, 0}, {8, 1, 0, 0}, {16, 0, 1, 0}, {20, -400, 0, 0}, {23, -790, 0, 0}, {26, -1180, 0, 0},
+          {36, 0, 0, 0}, {44, 1, 0, 0}},
+         "TTTDDDTT", 80.0},
+        // The same at a run's pace (150 m off, then 90 m on every 3 s), the
+        // repeats back where it stands between them refused before the
+        // gate: the stream stood there meanwhile, and the spots were no run.
+        {"reports jumping to spots along a line at a run's pace, the repeats between them refused", "B738",
+         {{0, 0, 0, 0}, {8, 1, 0, 0}, {16, 0, 1, 0}, {24, -150, 0, 0}, {25.5, 1, 0, 0, 0, true}, {27, -240, 0, 0},
+          {28.5, 0, 1, 0, 0, true}, {30, -330, 0, 0}, {40, 0, 0, 0}, {48, 1, 0, 0}},
+         "TTTDRDRDTT", 80.0},
         // The stream's last report, nothing after it: taken by its time.
         {"the stream's last report", "B738", {{0, 0, 0, 10}, {3, 0, 15, 10}, {6, 0, 30, 8}}, "TTT"},
         // After a pause of a minute a line-up 200 m on, its speed field a
@@ -798,6 +829,20 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     }
     g_liveAcs.clear();
     {
+        // A B738 first heard on its take-off roll at 34 kt, its fields some
+        // seconds stale: the next report 85 m on in 3 s (55 kt), within the
+        // reach of its own field, the one after beyond the first one's reach
+        // but going on from it. The first report's field (34 kt, over three
+        // fifths of that pace) was the run's too: the report goes on at the
+        // run's pace.
+        SCOPED_TRACE("a roll first heard, its fields lagging a third behind");
+        const std::vector<Settled> settled =
+            run("B738", {{0, 0, 0, 34}, {3, 0, 85, 36}, {6, 0, 189, 40}, {9, 0, 300, 44}, {12, 0, 420, 48}}, 40.0);
+        ASSERT_EQ(verdicts(settled), "TTTTT");
+        EXPECT_GT(settled[1].kt, 50.0) << "the speed the run shows, not the field's 36 kt";
+    }
+    g_liveAcs.clear();
+    {
         // A PA28 taxiing at 14 kt on the feed's 15-m grid: a step of 30 m in
         // 2.5 s (23 kt) to a report whose field reads 0 is the grid's, within
         // a quarter over its taxi speed (20 kt), no run: the field stays 0.
@@ -831,6 +876,33 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
                 40.0);
         ASSERT_EQ(verdicts(settled), "TTTTTTT");
         EXPECT_EQ(settled[2].kt, 15.9);
+    }
+    g_liveAcs.clear();
+    {
+        // A C172 taxiing at 18 kt on the feed's 19-m grid, one report missed
+        // (8 s between two): the step after the gap, 38 m in 2.6 s (28 kt),
+        // is the grid's. The reports around it span too little to tell; over
+        // the 10.5 s before it the positions show the taxi's 18 kt: no run
+        // goes on.
+        SCOPED_TRACE("a taxi on the feed's grid, one report missed, the step after it at a run's pace");
+        const std::vector<Settled> settled =
+            run("C172", {{0, 0, 0, 16}, {7.9, 0, 57, 18}, {10.5, 0, 95, 17}, {12.6, 0, 114, 17}, {15, 0, 133, 17},
+                         {17.5, 0, 152, 16}},
+                40.0);
+        ASSERT_EQ(verdicts(settled), "TTTTTT");
+        EXPECT_EQ(settled[2].kt, 17.0);
+    }
+    g_liveAcs.clear();
+    {
+        // The same first heard, its next report two grid steps on in 2.1 s
+        // (35 kt): nothing around it spans long enough to tell, and the first
+        // report's field (18 kt, about half that pace) shows no run it goes
+        // on with.
+        SCOPED_TRACE("a taxi first heard on the feed's grid, the next report two steps on");
+        const std::vector<Settled> settled =
+            run("C172", {{0, 0, 0, 18}, {2.1, 0, 38, 18}, {4.5, 0, 57, 18}, {6.6, 0, 76, 18}, {9, 0, 95, 18}}, 40.0);
+        ASSERT_EQ(verdicts(settled), "TTTTT");
+        EXPECT_EQ(settled[1].kt, 18.0);
     }
     g_liveAcs.clear();
     {
@@ -918,6 +990,22 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
             run("B738", {{0, 0, 1, 0}, {3, 0, 40, 0}, {6, 0, 71, 0}, {9, 0, 102, 0}, {12, 0, 133, 0}}, 40.0);
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_EQ(settled[1].kt, 0.0);
+    }
+    g_liveAcs.clear();
+    {
+        // An EC35 standing, then hover-taxiing off along a line, its fields a
+        // stale 0 and then 8 kt: its first report 28 m on (within the scatter
+        // of where it stood), the next two beyond the fields' reach from
+        // where it stood, the second of them within it from the first
+        // report. The first goes at the pace the reports after it show (16 kt
+        // over 7 s): a helicopter's pace is its own, no taxi's on the grid.
+        SCOPED_TRACE("a helicopter moving off along a line, its fields a stale 0");
+        const std::vector<Settled> settled =
+            run("EC35", {{0, 0, 0, 0}, {8, 0, 1, 0}, {12, 0, 28, 0}, {15, 0, 60, 0}, {18, 0, 85, 8}, {21, 0, 115, 15},
+                         {24, 0, 145, 19}},
+                40.0);
+        ASSERT_EQ(verdicts(settled), "TTTTTTT");
+        EXPECT_GT(settled[2].kt, 12.0) << "the pace the reports after it show, not the field's stale 0";
     }
     // A report flagged airborne with nothing after it (the feed falls quiet)
     // lifts the aircraft off only at a speed its kind leaves the ground at,

@@ -336,6 +336,26 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 0}, {8, 1, 0, 0}, {16, 0, 1, 0}, {24, -150, 0, 0}, {25.5, 1, 0, 0, 0, true}, {27, -240, 0, 0},
           {28.5, 0, 1, 0, 0, true}, {30, -330, 0, 0}, {40, 0, 0, 0}, {48, 1, 0, 0}},
          "TTTDRDRDTT", 80.0},
+        // Spots along a line (200 m off, then two on along it at a growing
+        // pace), the record a second after the first report at the last
+        // spot, resting there, refused before the gate as too soon after it, and the next heard there only 6 s later: the
+        // refused one shows the run stopped dead, so the spots were no run;
+        // the stream then comes back where it stands.
+        {"reports dwelling at spots along a line, the record resting at the last refused as too soon", "B744",
+         {{0, 0, 0, 0}, {5, 1, 0, 0}, {10, 0, 1, 0}, {16, 1, 1, 0}, {35.2, -171, 105, 0}, {37.1, -171, 104, 0},
+          {40.2, -172, 106, 0}, {44.1, -240, 144, 0}, {47.5, -346, 263, 0}, {48.5, -347, 263, 0, 0, true},
+          {53.3, -346, 262, 0}, {62, 0, 1, 0}, {72, 1, 0, 0}},
+         "TTTTDDDDDRDTT", 120.0},
+        // A standing aircraft whose reports dwell at a spot 45 m off for 21 s,
+        // a record a second after one of them lying 20 m off where it stands
+        // (refused before the gate, too soon after the last), within the
+        // scatter of both: it shows the stream where the aircraft can be
+        // meanwhile, and the spot's reports after it (four in 13 s) are too
+        // few, too briefly, to show the stream elsewhere; it comes back.
+        {"reports dwelling at a spot by a standing aircraft, a record where it can be refused between them", "A320",
+         {{0, 0, 0, 0}, {8, 0, 1, 0}, {16, 1, 0, 0}, {20, 45, 0, 0}, {24, 46, 1, 0}, {25, 20, 0, 0, 0, true},
+          {28, 45, 1, 0}, {32, 46, 0, 0}, {36, 45, 0, 0}, {41, 46, 1, 0}, {48, 1, 0, 0}, {56, 0, 1, 0}},
+         "TTTDDRDDDDTT", 90.0},
         // The stream's last report, nothing after it: taken by its time.
         {"the stream's last report", "B738", {{0, 0, 0, 10}, {3, 0, 15, 10}, {6, 0, 30, 8}}, "TTT"},
         // After a pause of a minute a line-up 200 m on, its speed field a
@@ -384,6 +404,15 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
           {27, 1, 0, 0, 0, true}, {30, 300, 400, 8}, {35, 300, 420, 8}, {40, 300, 440, 8}, {45, 300, 460, 8},
           {50, 300, 480, 8}, {55, 300, 500, 8}},
          "TDDDDDRDDDDTT", 90.0},
+        // Reports going on from each other 680 m off, outvoting the report
+        // taken as the fifth comes, and the next report 160 m beside them,
+        // the feed quiet after it: from the stray to
+        // them the positions show 53 kt, no move; at their 8 kt, or a taxi's
+        // pace at most, no aircraft gets there in 5 s.
+        {"reports going on elsewhere for 20 s, then one far beside them, nothing after", "B738",
+         {{0, 0, 0, 0}, {5, 0, 600, 8}, {10, 0, 620, 8}, {15, 0, 640, 8}, {20, 0, 660, 8}, {25, 0, 680, 8},
+          {30, 160, 690, 8}},
+         "TDDDDTD", 90.0},
         // A report 40 m back along the way of a taxi at 15 kt.
         {"a report back against the way", "B738",
          {{0, 0, 0, 15}, {3, 0, 23, 15}, {6, 0, 46, 15}, {9, 0, 69, 15}, {12, 0, 29, 15}, {15, 0, 115, 15}, {18, 0, 138, 15}},
@@ -789,6 +818,19 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         // the run going on, not waiting on.
         {"a report starting a run along a line, every field 0: when the run goes on",
          {{0, 0, 1, 0}, {3, 0, 25, 0}, {6, 0, 73, 0}, {9, 0, 169, 0}, {12, 0, 300, 0}}, 1, 12.0},
+        // Standing at a holding point 58 m south of the runway (its track
+        // field 40, as it stopped), a report 14 m aside waits for the next; the
+        // feed falls quiet 20 s, then puts it on the runway 170 m on, its track
+        // field turned to the runway's, its speed fields 0 as its roll starts,
+        // and two more on along the runway out of reach of the hold. The stray
+        // settled at its last moment, the report waits on for the one after
+        // the run that shows it going on, as any report starting a run does,
+        // turned track or not.
+        {"after a pause behind a stray, a line-up starting a run, its track field turned: when the run goes on",
+         {{0, 0, 0, 0, 0, false, 40}, {6, -5, -13, 0, 0, false, 40}, {26, 58, 160, 0, 0, false, 90},
+          {28.5, 58, 195, 0, 0, false, 90}, {31, 58, 240, 0, 0, false, 90}, {33.5, 58, 290, 45, 0, false, 90},
+          {36, 58, 350, 55, 0, false, 90}, {39, 58, 435, 62, 0, false, 90}},
+         2, 33.5},
         // A report flagged airborne at a take-off's speed waits for the next
         // to tell a lift-off from a flipped flag; none coming, it is taken by
         // its time (a lift-off at that speed).
@@ -1091,6 +1133,16 @@ TEST_F(ReportGate, AnAircraftNotYetCreatedStartsFromTheReportsThatBearEachOtherO
         {"a stray first, then a taxi whose reports come 5 s and 9 s apart",
          {{0, 0, 300, 0}, {6, 0, 0, 8}, {11, 0, -21, 8}, {20, 0, -58, 8}}, true},
         {"a spot dwelt at for 5 s, then back", {{0, 0, 0, 0}, {3, 0, 120, 0}, {8, 2, 121, 0}, {11, 0, 1, 0}}, false},
+        // A taxi moving off from its first report, its fields lagging (8 kt
+        // while the positions show 12-15 kt): 120 m on 16 s later, out of
+        // the reach of the fields, then on along the same line at about that
+        // pace. The reports after the second go on from it for 8 s, yet they
+        // run on from the first: it is where the taxi started, no stray, and
+        // the second waits for the report after the run rather than starting
+        // the aircraft afresh.
+        {"a taxi moving off from its first report along a line, its fields lagging",
+         {{0, 0, 0, 0}, {16, 0, 120, 8}, {20.5, 0, 147, 8}, {24.5, 0, 171, 8}, {27, 0, 186, 9}, {31, 0, 212, 10}},
+         false},
         // Two reports and then nothing, both at 0 kt: 95 m in 10 s is a
         // taxi's pace, and the aircraft is created to make it; 130 m is
         // faster than a light aircraft taxies, and the stray goes.

@@ -255,7 +255,6 @@ struct LiveAc : AcBase {
         std::deque<PosSample> refused;
         std::deque<PosSample> refusedSinceTaken;  // ... since the last report taken
         std::uint32_t ignored = 0;       // reports dropped
-        std::uint32_t judgedTaken = 0;   // the newest reports taken that were judged (on the ground)
         std::int32_t lastHeardTick = 0;  // the stream tick of the last report heard, taken or not
         std::int32_t seenHereTick = 0;   // ... of the last one refused that put it where it can be
         std::int32_t lingeredTick = 0;   // ... of the last one refused that was judged after all

@@ -174,11 +174,10 @@ double unheardM(const LiveAc& aircraft, double silenceS) {
 double shownKt(const LiveAc& aircraft) {
     const LiveAc::ReportGate& gate = aircraft.reportGate;
     const std::deque<PosSample>& taken = gate.taken;
-    if (taken.size() < 2 || gate.judgedTaken == 0 || taken.back().airborne != 0) return 0.0;
+    if (taken.size() < 2 || taken.back().airborne != 0) return 0.0;
     const PosSample& newest = taken.back();
     auto from = taken.end() - 1;
-    const auto oldest = taken.end() - 1 - std::min<std::ptrdiff_t>(gate.judgedTaken, taken.size() - 1);
-    for (auto it = taken.end() - 1; it != oldest;) {
+    for (auto it = taken.end() - 1; it != taken.begin();) {
         --it;
         if (it->airborne != 0) break;
         from = it;
@@ -884,7 +883,14 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
                 metresBetween(report, later) > metresBetween(c.anchor, later) &&
                 !onBeyondItLater(c, report, *after + 1))
                 return lastMoment ? Verdict::drop : Verdict::wait;
-            if (cameBack(c.anchor, report, later) && !laterBehind) {
+            // On a roll the way goes straight: where the report lies on it
+            // (within a runway's half-width) and the later one off it, that
+            // one is the stray, not this one (the line to it only seems to
+            // bend the way here).
+            const bool laterBesideTheRoll = c.anchor.groundSpeedKt >= kRollKt && reportBeside && laterBeside &&
+                                            *reportBeside <= kRollAsideM && *laterBeside > kRollAsideM &&
+                                            *laterBeside > *reportBeside + kWanderM;
+            if (cameBack(c.anchor, report, later) && !laterBehind && !laterBesideTheRoll) {
                 // After a silence the way from the anchor to the report was
                 // not heard: the reports after the later one tell a corner
                 // from a stray, and it waits as long as it may for them. By
@@ -1122,10 +1128,9 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
     return judgeOnTheGround(Context{aircraft, anchor, droppedSilenceS, ownLastMoment}, report, silenceS, due, lastMoment);
 }
 
-void take(LiveAc::ReportGate& gate, const PosSample& report, bool judged, double silenceS) {
+void take(LiveAc::ReportGate& gate, const PosSample& report, double silenceS) {
     gate.taken.push_back(report);
     while (gate.taken.size() > kTakenKept) gate.taken.pop_front();
-    gate.judgedTaken = judged ? gate.judgedTaken + 1 : 0;
     gate.silenceS = silenceS;
     gate.dropped.clear();
     gate.droppedSilenceS = 0.0;
@@ -1242,8 +1247,6 @@ std::vector<PosSample> gf_settleReports(LiveAc& aircraft, std::int32_t now, bool
         const Verdict verdict =
             judge(aircraft, report, droppedSilenceS, silenceS, due, lastMoment, ownLastMoment);
         if (verdict == Verdict::wait) break;
-        const bool judged = !gate.taken.empty() && gate.taken.back().streamTick != 0 && report.streamTick != 0 &&
-                            (aircraft.groundMode != 0 || report.airborne == 0);
         gate.queued.pop_front();
         if (verdict == Verdict::drop) {
             drop(aircraft, report, ownSilenceS);
@@ -1252,11 +1255,11 @@ std::vector<PosSample> gf_settleReports(LiveAc& aircraft, std::int32_t now, bool
         report.silenceS = static_cast<float>(silenceS);
         if (verdict == Verdict::restart) {
             gate.taken.clear();
-            take(gate, report, false, silenceS);
+            take(gate, report, silenceS);
             aircraft.samples.assign(1, report);
             continue;
         }
-        take(gate, report, judged, silenceS);
+        take(gate, report, silenceS);
         taken.push_back(report);
     }
     return taken;

@@ -549,6 +549,22 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 110}, {3, 0, 190, 120}, {6, 0, 390, 130}, {9, 100, 590, 130}, {15, 0, 990, 140},
           {18, 0, 1200, 145}},
          "TTTDTT"},
+        // The same 65 m beside it: the straight line from the report
+        // before to it passes 30 m beside that one, on the runway; the
+        // report on the roll's way outweighs the stray beside it.
+        {"a stray 65 m beside a take-off roll", "B738",
+         {{0, 0, 0, 110}, {3, 0, 190, 120}, {6, 0, 390, 130}, {9, 65, 590, 130}, {15, 0, 990, 140},
+          {18, 0, 1200, 145}},
+         "TTTDTT"},
+        // Jumps on a take-off roll: 44 m beside it, then 58 m beside it the
+        // other way, then on the runway but 300 m short of where the roll
+        // is (the lift-off report 640 m on 4 s later). The first lies off
+        // the runway too, and the second, farther off, bears it out no more
+        // than the roll's way does.
+        {"jumps either side of a take-off roll", "A320",
+         {{0, 5, 0, 45}, {3, 3, 91, 59}, {8, 5, 314, 97}, {12.5, 49, 596, 113}, {16.3, -58, 551, 112},
+          {20.8, -12, 728, 138}, {24.5, -1, 1370, 148, 50}},
+         "TTTDDDT"},
         // Standing, a report 21 m aside showing it standing, the next one
         // taxiing off the other way: the aircraft did not step aside first.
         {"a standing aircraft's report a step aside, the stream then going the other way", "PA28",

@@ -68,10 +68,18 @@ bool lf_implausible(const LiveAc& aircraft, const StreamRecord& record) {
     // with the reports after it.
     const bool hadTheTime =
         record.sample.airborne == 0 && std::abs(g - g0) <= kGroundSpeedChangeKtPerS * elapsed;
-    if (((g0 > 5.0 && g >= 10.0 * g0) || (g > 5.0 && g0 >= 10.0 * g) || (g0 <= 5.0 && g >= 80.0) ||
-         (g <= 5.0 && g0 >= 80.0)) &&
-        !borneOut && !hadTheTime)
-        return true;
+    const auto jumpsFrom = [&](double from) {
+        return (from > 5.0 && g >= 10.0 * from) || (g > 5.0 && from >= 10.0 * g) || (from <= 5.0 && g >= 80.0) ||
+               (g <= 5.0 && from >= 80.0);
+    };
+    // (Nor is one the last record heard had been speeding up to: amid
+    // jumping positions a take-off roll's fields go on rising while the
+    // aircraft still stands where its last report taken put it. A field
+    // read stale, 0 on a roll-out say, speeds up to nothing.)
+    const PosSample* heard = gf_lastHeardReport(aircraft);
+    const bool speedingUpTo = heard != nullptr && heard->groundSpeedKt > g0 && g > heard->groundSpeedKt &&
+                              !jumpsFrom(heard->groundSpeedKt);
+    if (jumpsFrom(g0) && !speedingUpTo && !borneOut && !hadTheTime) return true;
     // A parked aircraft's stream is the stand's to judge, every record of it:
     // one coming back to the stand calls off a leave that one off it began.
     // One not yet created needs a second sample by the time its first falls

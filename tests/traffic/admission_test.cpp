@@ -157,6 +157,9 @@ TEST_F(Admission, PlausibilityFiltersOfAKnownAircraft) {
         // A record half way, with this speed field, still at the gate when
         // the second comes (none: no record between).
         std::optional<double> waitingKt = std::nullopt;
+        // A record half way with this speed field, refused before the gate
+        // (heard all the same; none: no record between).
+        std::optional<double> refusedKt = std::nullopt;
     };
     const Case cases[] = {
         {"exactly a second later", 5000, 100, 100, 90, 90, 1.0, false, false},
@@ -205,6 +208,16 @@ TEST_F(Admission, PlausibilityFiltersOfAKnownAircraft) {
         // run: it had the time to get so fast.
         {"on the ground from 0 kt to 140 kt after a minute", 0, 0, 140, 90, 90, 60.0, false, true, 0.009},
         {"on the ground from 0 kt to 140 kt after 10 s", 0, 0, 140, 90, 90, 10.0, false, false},
+        // Nor is one the record heard before it had been speeding up to (60
+        // kt, still at the gate): amid jumping positions the roll's fields
+        // go on rising while the aircraft stands where its last report taken
+        // put it.
+        {"on the ground from 0 kt to 147 kt after 10 s, 60 kt heard half way", 0, 0, 147, 90, 90, 10.0, false, true,
+         0.0002, 60.0},
+        // A roll-out's stale 0 heard before it speeds up to nothing: the next
+        // stale 0 is a speed jump as the first was.
+        {"on the ground from 130 kt to a stale 0 after 10 s, a stale 0 heard half way", 0, 130, 0, 90, 90, 10.0, false,
+         false, 0.0002, std::nullopt, 0.0},
     };
     std::uint32_t hexId = 60000;
     for (const Case& c : cases) {
@@ -225,16 +238,24 @@ TEST_F(Admission, PlausibilityFiltersOfAKnownAircraft) {
         // record counts): a copy of the first, due just before it.
         aircraft->samples.push_front(aircraft->samples.front());
         --aircraft->samples.front().dueTick;
-        if (c.waitingKt) {
+        const auto feedHalfWay = [&](double kt) {
             Rec half = r;
-            half.groundSpeedKt = *c.waitingKt;
+            half.groundSpeedKt = kt;
             half.trackDeg = c.track1;
             half.timestamp += c.elapsed / 2.0;
             half.dueTick += static_cast<std::int32_t>(c.elapsed * 50.0);
             half.lat += c.latStep / 2.0;
             feed(half);
             tick();
+        };
+        if (c.waitingKt) {
+            feedHalfWay(*c.waitingKt);
             ASSERT_NE(gf_newestQueuedReport(*live(hexId)), nullptr) << "it waits at the gate";
+        }
+        if (c.refusedKt) {
+            feedHalfWay(*c.refusedKt);
+            ASSERT_EQ(gf_newestQueuedReport(*live(hexId)), nullptr) << "refused before the gate";
+            ASSERT_NE(gf_lastHeardReport(*live(hexId)), nullptr);
         }
         r.groundSpeedKt = c.speed1;
         r.trackDeg = c.track1;

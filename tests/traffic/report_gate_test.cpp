@@ -866,145 +866,109 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
 // What the gate takes a report as: a take-off roll's report with the speed
 // its run shows, a flipped flag on the ground, a lift-off airborne.
 TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
-    {
-        SCOPED_TRACE("a roll whose fields lag");
-        const std::vector<Settled> settled =
-            run("B738", {{0, 0, 0, 0}, {8, 0, 1, 0}, {11, 0, 80, 10}, {14, 0, 200, 15}, {17, 0, 360, 20}}, 40.0);
-        ASSERT_EQ(settled[2].verdict, Verdict::taken);
-        EXPECT_GT(settled[2].kt, 50.0) << "the speed the run shows, not the field's 10 kt";
-    }
-    g_liveAcs.clear();
-    {
+    // Each row's report `at` is taken with a speed field from `leastKt` to
+    // `mostKt`.
+    const struct {
+        const char* name;
+        const char* type;
+        std::vector<Report> reports;
+        double untilS;
+        std::string expected;
+        std::size_t at = 0;
+        double leastKt = 0.0, mostKt = 1e9;
+        bool takingOff = false;
+    } speeds[] = {
+        // A roll whose fields lag its positions: the speed the run shows, not
+        // the field's 10 kt.
+        {"a roll whose fields lag", "B738",
+         {{0, 0, 0, 0}, {8, 0, 1, 0}, {11, 0, 80, 10}, {14, 0, 200, 15}, {17, 0, 360, 20}, {20, 0, 560, 25}},
+         40, "TTTTTT", 2, 50.1, 1e9},
         // Lined up at rest, the first report of the take-off roll 10 s
         // later 99 m on, its field a stale 0 (out of reach of a standing
         // aircraft), the next on along the runway at 42 kt: the report lies
         // on the way to that one, and goes at least the pace it came at.
-        SCOPED_TRACE("a roll's first report, its field a stale 0, on the way to the next");
-        const std::vector<Settled> settled =
-            run("B738", {{0, 0, 0, 0}, {8, 0, 1, 0}, {18, 0, 100, 0}, {21, 0, 169, 42}, {24, 0, 256, 55}}, 40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTT");
-        EXPECT_GE(settled[2].kt, 19.0) << "the 99 m it came in 10 s, not the field's stale 0";
-    }
-    g_liveAcs.clear();
-    {
+        {"a roll's first report, its field a stale 0, on the way to the next", "B738",
+         {{0, 0, 0, 0}, {8, 0, 1, 0}, {18, 0, 100, 0}, {21, 0, 169, 42}, {24, 0, 256, 55}},
+         40, "TTTTT", 2, 19, 1e9},
         // A B738 first heard on its take-off roll at 34 kt, its fields some
         // seconds stale: the next report 85 m on in 3 s (55 kt), within the
         // reach of its own field, the one after beyond the first one's reach
         // but going on from it. The first report's field (34 kt, over three
         // fifths of that pace) was the run's too: the report goes on at the
         // run's pace.
-        SCOPED_TRACE("a roll first heard, its fields lagging a third behind");
-        const std::vector<Settled> settled =
-            run("B738", {{0, 0, 0, 34}, {3, 0, 85, 36}, {6, 0, 189, 40}, {9, 0, 300, 44}, {12, 0, 420, 48}}, 40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTT");
-        EXPECT_GT(settled[1].kt, 50.0) << "the speed the run shows, not the field's 36 kt";
-    }
-    g_liveAcs.clear();
-    {
+        {"a roll first heard, its fields lagging a third behind", "B738",
+         {{0, 0, 0, 34}, {3, 0, 85, 36}, {6, 0, 189, 40}, {9, 0, 300, 44}, {12, 0, 420, 48}},
+         40, "TTTTT", 1, 50.1, 1e9},
         // A PA28 taxiing at 14 kt on the feed's 15-m grid: a step of 30 m in
         // 2.5 s (23 kt) to a report whose field reads 0 is the grid's, within
         // a quarter over its taxi speed (20 kt), no run: the field stays 0.
-        SCOPED_TRACE("a taxi on the feed's grid, one field 0");
-        const std::vector<Settled> settled =
-            run("PA28", {{0, 0, 0, 14}, {3, 0, 15, 14}, {5.5, 0, 45, 0}, {8.5, 0, 60, 14}, {11.5, 0, 75, 14}}, 40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTT");
-        EXPECT_EQ(settled[2].kt, 0.0);
-    }
-    g_liveAcs.clear();
-    {
+        {"a taxi on the feed's grid, one field 0", "PA28",
+         {{0, 0, 0, 14}, {3, 0, 15, 14}, {5.5, 0, 45, 0}, {8.5, 0, 60, 14}, {11.5, 0, 75, 14}},
+         40, "TTTTT", 2, 0, 0},
         // A C172 taxiing at 16 kt on the feed's 19-m grid: one step of 38 m
         // in 2.6 s (28 kt), over the grid's quarter, yet over the 11 s
         // before it the positions show the taxi's 17 kt: no run goes on.
-        SCOPED_TRACE("a taxi on the feed's grid, one step at a run's pace");
-        const std::vector<Settled> settled =
-            run("C172", {{0, 0, 0, 15}, {2.1, 0, 20, 15}, {6.3, 0, 41, 15}, {8.8, 0, 60, 17}, {11.4, 0, 97.6, 17},
-                         {15.8, 0, 114.5, 16}, {19.6, 0, 153, 17}, {24.1, 0, 187, 15}},
-                40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTTTTT");
-        EXPECT_EQ(settled[4].kt, 17.0);
-    }
-    g_liveAcs.clear();
-    {
+        {"a taxi on the feed's grid, one step at a run's pace", "C172",
+         {{0, 0, 0, 15}, {2.1, 0, 20, 15}, {6.3, 0, 41, 15}, {8.8, 0, 60, 17}, {11.4, 0, 97.6, 17},
+          {15.8, 0, 114.5, 16}, {19.6, 0, 153, 17}, {24.1, 0, 187, 15}},
+         40, "TTTTTTTT", 4, 17, 17},
         // The same on a 17-m grid, the stream first heard: no reports 10 s
         // before the step tell, the ones after it do.
-        SCOPED_TRACE("a taxi first heard on the feed's grid, one step at a run's pace");
-        const std::vector<Settled> settled =
-            run("C172", {{0, 0, 0, 15.9}, {4.4, 0, 33.8, 15.9}, {7.0, 0, 68.6, 15.9}, {10.7, 0, 85.6, 15.9},
-                         {14.0, 0, 119.2, 15.9}, {18.4, 0, 153.2, 15.9}, {22.9, 0, 187, 14.8}},
-                40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTTTT");
-        EXPECT_EQ(settled[2].kt, 15.9);
-    }
-    g_liveAcs.clear();
-    {
+        {"a taxi first heard on the feed's grid, one step at a run's pace", "C172",
+         {{0, 0, 0, 15.9}, {4.4, 0, 33.8, 15.9}, {7.0, 0, 68.6, 15.9}, {10.7, 0, 85.6, 15.9},
+          {14.0, 0, 119.2, 15.9}, {18.4, 0, 153.2, 15.9}, {22.9, 0, 187, 14.8}},
+         40, "TTTTTTT", 2, 15.9, 15.9},
         // A C172 taxiing at 18 kt on the feed's 19-m grid, one report missed
         // (8 s between two): the step after the gap, 38 m in 2.6 s (28 kt),
         // is the grid's. The reports around it span too little to tell; over
         // the 10.5 s before it the positions show the taxi's 18 kt: no run
         // goes on.
-        SCOPED_TRACE("a taxi on the feed's grid, one report missed, the step after it at a run's pace");
-        const std::vector<Settled> settled =
-            run("C172", {{0, 0, 0, 16}, {7.9, 0, 57, 18}, {10.5, 0, 95, 17}, {12.6, 0, 114, 17}, {15, 0, 133, 17},
-                         {17.5, 0, 152, 16}},
-                40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTTT");
-        EXPECT_EQ(settled[2].kt, 17.0);
-    }
-    g_liveAcs.clear();
-    {
+        {"a taxi on the feed's grid, one report missed, the step after it at a run's pace", "C172",
+         {{0, 0, 0, 16}, {7.9, 0, 57, 18}, {10.5, 0, 95, 17}, {12.6, 0, 114, 17}, {15, 0, 133, 17},
+          {17.5, 0, 152, 16}},
+         40, "TTTTTT", 2, 17, 17},
         // The same first heard, its next report two grid steps on in 2.1 s
         // (35 kt): nothing around it spans long enough to tell, and the first
         // report's field (18 kt, about half that pace) shows no run it goes
         // on with.
-        SCOPED_TRACE("a taxi first heard on the feed's grid, the next report two steps on");
-        const std::vector<Settled> settled =
-            run("C172", {{0, 0, 0, 18}, {2.1, 0, 38, 18}, {4.5, 0, 57, 18}, {6.6, 0, 76, 18}, {9, 0, 95, 18}}, 40.0);
-        ASSERT_EQ(verdicts(settled), "TTTTT");
-        EXPECT_EQ(settled[1].kt, 18.0);
-    }
-    g_liveAcs.clear();
-    {
+        {"a taxi first heard on the feed's grid, the next report two steps on", "C172",
+         {{0, 0, 0, 18}, {2.1, 0, 38, 18}, {4.5, 0, 57, 18}, {6.6, 0, 76, 18}, {9, 0, 95, 18}},
+         40, "TTTTT", 1, 18, 18},
         // A B744 standing at the runway's end 25 s, then on its take-off run,
         // one field read 0: over the 10 s before it the run went from a
         // standing start, no taxi's pace; the report goes on at the run's.
-        SCOPED_TRACE("a run from a standing start, one field 0");
-        const std::vector<Settled> settled =
-            run("B744", {{0, 0, 0, 0}, {10, 0, 0, 0}, {25, 0, 50, 30}, {29.6, 0, 145, 50}, {31.7, 0, 205, 59},
-                         {34.6, 0, 305, 0}, {37, 0, 400, 75}},
-                80.0);
-        ASSERT_EQ(verdicts(settled), "TTTTTTT");
-        EXPECT_GT(settled[5].kt, 60.0);
-    }
-    g_liveAcs.clear();
-    {
+        {"a run from a standing start, one field 0", "B744",
+         {{0, 0, 0, 0}, {10, 0, 0, 0}, {25, 0, 50, 30}, {29.6, 0, 145, 50}, {31.7, 0, 205, 59},
+          {34.6, 0, 305, 0}, {37, 0, 400, 75}},
+         80, "TTTTTTT", 5, 60.1, 1e9},
         // A B744 on its take-off run at 49 kt, the feed quiet 27 s, then
         // 1548 m on with a field read 0: 112 kt over the pause, more than
         // the anchor's field shows, yet no more than speeding up from it
         // gets the run; the report goes on at that pace. (No take-off seen,
         // nothing speeds it up, and no roll at 49 kt gets there: dropped.)
-        for (const bool takingOff : {true, false}) {
-            SCOPED_TRACE(takingOff ? "a take-off run speeding up across a pause, one field 0"
-                                   : "the same, no take-off seen");
-            g_liveAcs.clear();
-            const std::vector<Settled> settled =
-                run("B744", {{0, 0, 0, 45}, {3.5, 0, 80, 49}, {30.4, 0, 1628, 0}}, 80.0, true, takingOff);
-            ASSERT_EQ(verdicts(settled), takingOff ? "TTT" : "TTD");
-            if (takingOff) EXPECT_GT(settled[2].kt, 100.0);
-        }
-    }
-    g_liveAcs.clear();
-    {
+        {"a take-off run speeding up across a pause, one field 0", "B744",
+         {{0, 0, 0, 45}, {3.5, 0, 80, 49}, {30.4, 0, 1628, 0}},
+         80, "TTT", 2, 100.1, 1e9, true},
+        {"the same, no take-off seen", "B744",
+         {{0, 0, 0, 45}, {3.5, 0, 80, 49}, {30.4, 0, 1628, 0}},
+         80, "TTD", 0, 0.0, 1e9, false},
         // A C172 rolling out at 38 kt, the feed quiet for 88 s, then 1222 m
         // on at 15 kt: the pace over the pause (27 kt) lies between the two
         // fields, a roll slowing down; the report keeps its own.
-        SCOPED_TRACE("a roll-out the feed was quiet through");
-        const std::vector<Settled> settled =
-            run("C172", {{0, 0, 0, 42}, {3.7, 0, 78, 41}, {7.9, 0, 165, 39.5}, {10.6, 0, 220, 38.2},
-                         {98.8, 0, 1442, 15.5}, {102.1, 0, 1468, 13.6}, {104.4, 0, 1481, 12.9}},
-                160.0);
-        ASSERT_EQ(verdicts(settled), "TTTTTTT");
-        EXPECT_EQ(settled[4].kt, 15.5);
+        {"a roll-out the feed was quiet through", "C172",
+         {{0, 0, 0, 42}, {3.7, 0, 78, 41}, {7.9, 0, 165, 39.5}, {10.6, 0, 220, 38.2},
+          {98.8, 0, 1442, 15.5}, {102.1, 0, 1468, 13.6}, {104.4, 0, 1481, 12.9}},
+         160, "TTTTTTT", 4, 15.5, 15.5},
+    };
+    for (const auto& c : speeds) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        const std::vector<Settled> settled = run(c.type, c.reports, c.untilS, true, c.takingOff);
+        ASSERT_EQ(verdicts(settled), c.expected);
+        EXPECT_GE(settled[c.at].kt, c.leastKt);
+        EXPECT_LE(settled[c.at].kt, c.mostKt);
     }
+    g_liveAcs.clear();
     // Reports flagged airborne that the reports after them do not bear out
     // as a lift-off: flipped flags, every report taken on the ground.
     const struct {

@@ -75,6 +75,8 @@ constexpr double kRollAheadDeg = 20.0;
 constexpr double kJoinLeastM = 30.0;
 // A roll goes within this of the way its track fields show.
 constexpr double kAlongTracksDeg = 30.0;
+// A leg timed at taxi speed comes out this much faster, its due tick rounded.
+constexpr double kPaceRoundingKt = 1.0;
 // A report this far beside the line of a roll lies off the runway.
 constexpr double kOffTheRollM = 60.0;
 // A run's line is drawn between reports at least this far apart.
@@ -465,8 +467,10 @@ void lf_keepToTheRollsLine(LiveAc& aircraft) {
         gf_ownGroundSpeedKt(aircraft) < kStandingShownKt &&
         gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(s0)) <= kScatterReachNm;
     // Taxiing, the aircraft is on no run: a report at a run's pace is a jump
-    // the gate read as one, not a roll along its nose.
-    if (!standsWhereItStood && gf_ownGroundSpeedKt(aircraft) <= taxiKt && lf_reportedKt(aircraft, s0) <= taxiKt) return;
+    // the gate read as one, not a roll along its nose, and so is the sample
+    // it is on (however fast its field): the line it goes along is no
+    // runway's.
+    if (!standsWhereItStood && gf_ownGroundSpeedKt(aircraft) <= taxiKt + kPaceRoundingKt) return;
     bool run = false;
     for (std::size_t k = 1; k < queue.size(); ++k) {
         PosSample& s = queue[k];

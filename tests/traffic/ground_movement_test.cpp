@@ -1030,6 +1030,7 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         bool landed = false;
         double offS0M = 0.0;  // the aircraft this far south of s0
         double s0ReportedKt = 0.0;  // s0's report said (s0 itself a hold at 0 kt)
+        std::optional<double> s0Kt = std::nullopt;  // s0's field, when not how fast the aircraft rolls
     };
     const Case cases[] = {
         {"standing where its stream stood, its nose 45 degrees off, a run 250 m aside", 45.0, 0, 70, 250, true},
@@ -1039,6 +1040,11 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         // Taxiing, it is on no run: a report at a run's pace that lies off
         // its way is a jump the positions showed, not the roll going on.
         {"taxiing at 10 kt along the track, a run 250 m aside", 90.0, 10, 70, 250, false},
+        // ... nor is the sample it taxies onto at its ceiling, however fast
+        // its field (a jump beside the runway the gate took at the roll's
+        // 78 kt): the line along its nose from there is no runway's.
+        {"taxiing at 30 kt onto a sample at 78 kt, a run 135 m aside", 90.0, 30, 70, 135, false, 90.0, 3.0, false, 0.0,
+         0.0, 78.0},
         {"standing 50 m off where its stream stood, its nose 45 degrees off", 45.0, 0, 70, 250, false, 90.0, 3.0,
          false, 50.0},
         {"the report after a pause of the feed", 90.0, 0, 70, 250, false, 90.0, 60.0},
@@ -1065,7 +1071,7 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
             aircraft.lonStep = metresPerTick / gf_metresPerDegreeLon(aircraft.lat);
         }
         PosSample& s0 = aircraft.samples.front();
-        s0 = sampleAt(from, c.ownKt, g_tick);
+        s0 = sampleAt(from, c.s0Kt.value_or(c.ownKt), g_tick);
         s0.streamTick = 10000;
         if (c.s0ReportedKt > 0.0) {
             PosSample report = s0;

@@ -123,6 +123,9 @@ constexpr double kLoneStaleKt = 50.0;
 constexpr double kHelicopterWellUpFt = 50.0;
 constexpr double kHelicopterClimbingFt = 20.0;
 constexpr double kHelicopterFlyingKt = 30.0;
+// In the air a report lies within this share of the way its last one's
+// speed covers (a turn's worth) of where that one's way leads.
+constexpr double kAirMissShare = 0.3;
 
 using Heard = LiveAc::ReportGate::Heard;
 
@@ -1081,14 +1084,35 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
     return due ? Verdict::drop : Verdict::wait;
 }
 
-// A report in the air out of the last one's reach at the speeds the fields
-// show: the next report tells a stray (it lies back within that reach, off
-// the way through this one) from a way flown. Nothing in the air goes there
-// and back in seconds. None yet: unknown.
+// Whether a report in the air lies where the last one's way and speed put
+// it, give or take a turn's worth: its way the track field, or where the
+// reports before came from; none known, nothing tells it from that.
+bool whereItsWayLeads(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
+    std::optional<double> way;
+    if (anchor.trackDeg != 0.0)
+        way = anchor.trackDeg * kPi / 180.0;
+    else
+        way = wayToLast(aircraft);
+    if (!way) return true;
+    const double off = gf_normaliseRad(bearingBetween(anchor, report) - *way);
+    const double metres = metresBetween(anchor, report);
+    const double aheadM = secondsBetween(anchor, report) * metresPerSecond(anchor.groundSpeedKt);
+    const double missM = std::hypot(metres * std::cos(off) - aheadM, metres * std::sin(off));
+    return missM <= kScatterReachNm * kMetersPerNm + kAirMissShare * aheadM;
+}
+
+// A report in the air on the approach out of the last one's reach at the
+// speeds the fields show, or off where its way leads: the next report tells
+// a stray (it lies back within that reach, off the way through this one)
+// from a way flown. Nothing in the air goes there and back in seconds, and a
+// stray beside the final would set the aircraft down on the grass. None
+// yet: unknown.
 std::optional<bool> strayInTheAir(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     const double fieldsKt = std::max(anchor.groundSpeedKt, report.groundSpeedKt);
-    if (metresBetween(anchor, report) <= reachM(fieldsKt, secondsBetween(anchor, report))) return false;
+    if (metresBetween(anchor, report) <= reachM(fieldsKt, secondsBetween(anchor, report)) &&
+        whereItsWayLeads(aircraft, anchor, report))
+        return false;
     if (queued.size() < 2) return std::nullopt;
     const PosSample& next = queued[1].report;
     const double kt = std::max(fieldsKt, next.groundSpeedKt);

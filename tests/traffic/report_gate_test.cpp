@@ -709,6 +709,17 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         {"on its final, a stray beside the runway just before touchdown", "PA28",
          {{0, 0, 0, 66, 300}, {6, 0, 203, 66, 200}, {12, -326, 405, 0, 100}, {15.5, 0, 505, 59}, {18.5, 0, 580, 50}},
          "TTDTT", 60.0, false, false, true},
+        // The same stray 200 m beside the final, still in the air and within
+        // the reach of its 66 kt: the next report is back on the final.
+        {"on its final, a stray beside it within its pace's reach", "PA28",
+         {{0, 0, 0, 66, 300}, {6, 0, 203, 66, 200}, {12, 200, 230, 66, 100}, {15.5, 0, 505, 59}, {18.5, 0, 580, 50}},
+         "TTDTT", 60.0, false, false, true},
+        // ... and one right after the first report: its track field tells
+        // the way (no report before it does).
+        {"on its final, a stray beside it right after the first report, its track field telling the way", "PA28",
+         {{0, 0, 0, 66, 300, false, 90}, {6, 150, 200, 66, 200, false, 90}, {12, 0, 405, 66, 100, false, 90},
+          {15.5, 0, 505, 59, 0, false, 90}},
+         "TDTT", 60.0, false, false, true},
         {"on its final, a report on at its pace", "PA28",
          {{0, 0, 0, 66, 300}, {6, 0, 203, 66, 200}, {12, 0, 405, 66, 100}, {15.5, 0, 505, 59}, {18.5, 0, 580, 50}},
          "TTTTT", 60.0, false, false, true},

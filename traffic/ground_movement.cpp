@@ -887,7 +887,12 @@ void gf_retimeLegForARoll(LiveAc& aircraft) {
 void gf_hurryTheRun(LiveAc& aircraft) {
     if (aircraft.takeOffSeen == 0 || aircraft.samples.empty() || aircraft.makingUpAPause != 0) return;
     const PosSample& front = aircraft.samples.front();
-    if (front.airborne != 0 || front.stationary != 0 || front.silenceS * 100.0 < kPauseTicks ||
+    // (A stretch of the run's reports dropped as jumps hid it as a pause of
+    // the feed does.)
+    const bool afterJumps = front.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
+    const double unheardS = std::max(static_cast<double>(front.silenceS),
+                                     afterJumps ? gf_secondsSinceTakenBefore(aircraft, front) : 0.0);
+    if (front.airborne != 0 || front.stationary != 0 || unheardS * 100.0 < kPauseTicks ||
         !lf_linedUpFor(aircraft, front) || lf_besideTheRollBefore(aircraft, front))
         return;
     lf_hurryTheLeg(aircraft, gf_groundCeilingKt(aircraft, lf_runsPaceKt(aircraft)));

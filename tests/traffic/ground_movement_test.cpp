@@ -525,6 +525,8 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         bool holds = false;      // the front a hold of its own
         bool hurried = true;
         bool afterAPause = true;  // the front the first report after one
+        double frontKt = 7.0;     // the front's field
+        double jumpsBeforeS = 0.0;  // reports dropped as jumps for this long before the front
     };
     const Case cases[] = {
         {"lined up", 90.0, true},
@@ -533,6 +535,10 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         {"holding", 90.0, true, true, false},
         // Timed by the stream already: no pause to make up.
         {"no pause before the report", 90.0, true, false, false, false},
+        // The run's reports before it dropped as jumps for 40 s: the run went
+        // on unheard as in a pause. Jumps about a taxi hid no run.
+        {"the run's reports dropped as jumps before it", 90.0, true, false, true, false, 47.0, 40.0},
+        {"a taxi's reports dropped as jumps before it", 90.0, true, false, false, false, 7.0, 40.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,10 +547,15 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         aircraft.takeOffSeen = c.takeOffSeen ? 1 : 0;
         const GeoPoint from{aircraft.lat, aircraft.lon};
         PosSample& front = aircraft.samples.front();
-        front = sampleAt(moved(from, c.frontBearingDeg, 500.0), 7.0, g_tick + 7000);
+        front = sampleAt(moved(from, c.frontBearingDeg, 500.0), c.frontKt, g_tick + 7000);
         front.streamTick = 20000;
         front.silenceS = c.afterAPause ? 60.0F : 3.0F;
         front.stationary = c.holds ? 1 : 0;
+        if (c.jumpsBeforeS > 0.0) {
+            PosSample before = sampleAt(from, 7.0, 0);
+            before.streamTick = front.streamTick - static_cast<std::int32_t>(c.jumpsBeforeS * 100.0);
+            aircraft.reportGate.taken = {before, front};
+        }
         PosSample lifting = sampleAt(moved(from, c.frontBearingDeg, 800.0), 60.0, g_tick + 7300, 50.0);
         lifting.streamTick = 20300;
         aircraft.samples.push_back(lifting);

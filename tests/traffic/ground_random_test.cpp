@@ -60,7 +60,7 @@ constexpr int kDefaultCases = 150;
 constexpr int kDefaultCases = 2000;
 #endif
 // Not every drawn case keeps every property yet: about one in a thousand
-// still breaks one (16 of seeds 1 to 20000, 25 of 20001 to 40000;
+// still breaks one (16 of seeds 1 to 20000, 23 of 20001 to 40000;
 // scripts/ground-seeds.sh). Up to this share of the cases and two more may
 // fail, each printed with its seed; more fail the test, a fault come back.
 // Lower it as cases are mended.

@@ -733,6 +733,13 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
                                ? 1
                                : 0;
     if (aircraft.turnsAtTaxi != 0) ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
+    // Come to rest where its samples ran out (a roll-out that ended in a
+    // pause of the feed), it goes on as a taxi to a report that shows one,
+    // however fast the stream went over the pause: only a run it is lined up
+    // for is rolled.
+    if (s0.stationary != 0 && aircraft.takeOffSeen == 0 && s1.groundSpeedKt <= gf_taxiCeilingKt(aircraft.sizeCategory) &&
+        gf_ownGroundSpeedKt(aircraft) < kCreepKt && !lf_linedUpFor(aircraft, s1))
+        ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
     const double wayNm = wayToNextNm(aircraft);
     const std::int64_t slowest =
         static_cast<std::int64_t>(now()) + gf_roundTicks(std::ceil(wayNm * kTicksPerHour / ceilingKt));

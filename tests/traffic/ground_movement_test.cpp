@@ -883,6 +883,7 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         float s1SilenceS = 0.0F;     // the feed quiet this long before s1
         double headingDeg = 90.0;
         double tracksDeg = 0.0;      // the track fields of s0 and s1 (0: none sent)
+        double s0HeardKt = 0.0;      // s0's report as heard read this (0: as s0)
     };
     const Case cases[] = {
         {"taxiing at 20 kt", "B738", 20, 20, 0, std::nullopt, 30},
@@ -973,6 +974,12 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
          std::nullopt, 45, false, false, 45.0, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0, 90.0},
         {"from its own sample, a roll at 37 kt 40 degrees across its way, its reports showing 45 kt", "B738", 0, 37,
          0, std::nullopt, 30, false, false, 45.0, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0, 130.0},
+        // Landed, come to rest where its samples ran out (the roll-out went on
+        // in a pause of the feed), its reports showing 23 kt on to a report
+        // at 13 kt 45 degrees off its nose: it goes on as a taxi, however
+        // fast the roll-out it stopped at was heard.
+        {"landed, come to rest where its samples ran out at a 45-kt report, the stream showing 23 kt", "C172", 0, 13,
+         23, std::nullopt, 20, true, true, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 4.0F, 45.0, 90.0, 45.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -996,6 +1003,12 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
             s1.silenceS = static_cast<float>((s1.streamTick - aircraft.samples.front().streamTick) / 100.0);
         if (c.s1SilenceS > 0.0F) s1.silenceS = c.s1SilenceS;
         aircraft.landed = c.landed ? 1 : 0;
+        if (c.s0HeardKt > 0.0) {
+            PosSample heard = aircraft.samples.front();
+            heard.groundSpeedKt = c.s0HeardKt;
+            heard.stationary = 0;
+            aircraft.reportGate.taken = {heard};
+        }
         if (c.reportsKt) {
             s1.streamTick = 20000;
             PosSample before = sampleAt(moved(from, 90.0, c.s1M - *c.reportsKt * kMetersPerNm / 3600.0 * 12.0),

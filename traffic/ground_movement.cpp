@@ -737,7 +737,9 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
     // pause of the feed), it goes on as a taxi to a report that shows one,
     // however fast the stream went over the pause: only a run it is lined up
     // for is rolled.
-    if (s0.stationary != 0 && aircraft.takeOffSeen == 0 && s1.groundSpeedKt <= gf_taxiCeilingKt(aircraft.sizeCategory) &&
+    // (The report's field as heard: a run's sample may read 0 for its motion.)
+    if (s0.stationary != 0 && aircraft.takeOffSeen == 0 &&
+        lf_reportedKt(aircraft, s1) <= gf_taxiCeilingKt(aircraft.sizeCategory) &&
         gf_ownGroundSpeedKt(aircraft) < kCreepKt && !lf_linedUpFor(aircraft, s1))
         ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
     const double wayNm = wayToNextNm(aircraft);

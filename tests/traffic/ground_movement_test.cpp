@@ -884,6 +884,7 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         double headingDeg = 90.0;
         double tracksDeg = 0.0;      // the track fields of s0 and s1 (0: none sent)
         double s0HeardKt = 0.0;      // s0's report as heard read this (0: as s0)
+        double s1HeardKt = 0.0;      // s1's report as heard read this (0: as s1)
     };
     const Case cases[] = {
         {"taxiing at 20 kt", "B738", 20, 20, 0, std::nullopt, 30},
@@ -980,6 +981,11 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         // fast the roll-out it stopped at was heard.
         {"landed, come to rest where its samples ran out at a 45-kt report, the stream showing 23 kt", "C172", 0, 13,
          23, std::nullopt, 20, true, true, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 4.0F, 45.0, 90.0, 45.0},
+        // ... but a report heard at a run's speed is the stream's run, though
+        // its sample reads 0 (set so for the motion).
+        {"landed, come to rest where its samples ran out, the next report heard at 45 kt, its sample 0", "C172", 0,
+         0, 23, std::nullopt, 23, true, true, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 4.0F, 45.0, 90.0, 45.0,
+         45.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1008,6 +1014,11 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
             heard.groundSpeedKt = c.s0HeardKt;
             heard.stationary = 0;
             aircraft.reportGate.taken = {heard};
+        }
+        if (c.s1HeardKt > 0.0) {
+            PosSample heard = s1;
+            heard.groundSpeedKt = c.s1HeardKt;
+            aircraft.reportGate.taken.push_back(heard);
         }
         if (c.reportsKt) {
             s1.streamTick = 20000;

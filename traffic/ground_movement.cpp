@@ -878,6 +878,19 @@ void lf_hurryTheLeg(LiveAc& aircraft, double kt) {
 }  // namespace
 
 
+namespace {
+// How long the stream went unheard before a report: the feed's silence, or,
+// before a run's report, the stretch of reports dropped as jumps since the
+// one taken before it, which tells as little of the way as a pause of the
+// feed does. (Reports dropped about a standing or taxiing aircraft, a stray
+// or a spot its reports dwell at, hid no move.)
+double lf_unheardBeforeS(const LiveAc& aircraft, const PosSample& report) {
+    const bool afterJumps = report.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
+    return std::max(static_cast<double>(report.silenceS),
+                    afterJumps ? gf_secondsSinceTakenBefore(aircraft, report) : 0.0);
+}
+}  // namespace
+
 void gf_retimeLegForARoll(LiveAc& aircraft) {
     if (aircraft.makingUpAPause == 0) return;
     // Still taxiing to the runway the stream rolls on, it makes the way up at
@@ -896,12 +909,7 @@ void gf_retimeLegForARoll(LiveAc& aircraft) {
 void gf_hurryTheRun(LiveAc& aircraft) {
     if (aircraft.takeOffSeen == 0 || aircraft.samples.empty() || aircraft.makingUpAPause != 0) return;
     const PosSample& front = aircraft.samples.front();
-    // (A stretch of the run's reports dropped as jumps hid it as a pause of
-    // the feed does.)
-    const bool afterJumps = front.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
-    const double unheardS = std::max(static_cast<double>(front.silenceS),
-                                     afterJumps ? gf_secondsSinceTakenBefore(aircraft, front) : 0.0);
-    if (front.airborne != 0 || front.stationary != 0 || unheardS * 100.0 < kPauseTicks ||
+    if (front.airborne != 0 || front.stationary != 0 || lf_unheardBeforeS(aircraft, front) * 100.0 < kPauseTicks ||
         !lf_linedUpFor(aircraft, front) || lf_besideTheRollBefore(aircraft, front))
         return;
     lf_hurryTheLeg(aircraft, gf_groundCeilingKt(aircraft, lf_runsPaceKt(aircraft)));
@@ -1011,14 +1019,7 @@ void gf_retimeLegForTheStreamsPace(LiveAc& aircraft) {
 
 
 bool gf_bridgesAPause(const LiveAc& aircraft, const PosSample& from, const PosSample& to) {
-    // A stretch of reports dropped as jumps before a run's report tells as
-    // little of the way to it as a pause of the feed does. (Reports dropped
-    // about a standing or taxiing aircraft, a stray or a spot its reports
-    // dwell at, hid no move.)
-    const bool afterJumps = to.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
-    const double unheardS = std::max(static_cast<double>(to.silenceS),
-                                     afterJumps ? gf_secondsSinceTakenBefore(aircraft, to) : 0.0);
-    if (unheardS * 100.0 < kPauseTicks || aircraft.takeOffSeen != 0) return false;
+    if (lf_unheardBeforeS(aircraft, to) * 100.0 < kPauseTicks || aircraft.takeOffSeen != 0) return false;
     // It waited out the pause where it held, or where its samples ran out
     // (still moving when the stream fell quiet, it stopped at the last).
     const bool waited = from.stationary != 0 ||

@@ -1090,7 +1090,7 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
 bool whereItsWayLeads(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
     std::optional<double> way;
     if (anchor.trackDeg != 0.0)
-        way = anchor.trackDeg * kPi / 180.0;
+        way = anchor.trackDeg * kDegToRad;
     else
         way = wayToLast(aircraft);
     if (!way) return true;

@@ -151,6 +151,7 @@ bool lf_nearFieldElevation(double altitudeFt) {
 
 void lf_dispatchStreamRecord(StreamRecord& record) {
     record.sample.streamTick = record.sample.dueTick;
+    record.sample.heardKt = static_cast<float>(record.sample.groundSpeedKt);
     LiveAc* aircraft = findLive(record.hexId);
     if (aircraft == nullptr) {
         const std::string& callsign = record.ident.callsign;

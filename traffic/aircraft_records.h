@@ -62,6 +62,9 @@ struct PosSample {
     // record came (0: not a record's); the due tick may be moved, this stays.
     std::int32_t streamTick = 0;
     float silenceS = 0.0F;  // how long the feed was quiet before the report (as the report gate took it)
+    // The speed field (kt) as the record said it: the sample's own may be set
+    // for the motion's sake (0 where the aircraft holds).
+    float heardKt = 0.0F;
     std::uint8_t airborne = 0;
     std::uint8_t stationary = 0;
     std::uint8_t adsbHeading = 0;      // the true heading came from an ADS-B datagram

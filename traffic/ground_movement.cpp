@@ -77,6 +77,9 @@ constexpr double kJoinLeastM = 30.0;
 constexpr double kAlongTracksDeg = 30.0;
 // A leg timed at taxi speed comes out this much faster, its due tick rounded.
 constexpr double kPaceRoundingKt = 1.0;
+// A stream's fields that fall by more than this from one report to the next
+// slow down (less is the noise of a field).
+constexpr double kSlowsKt = 3.0;
 // A report this far beside the line of a roll lies off the runway.
 constexpr double kOffTheRollM = 60.0;
 // A run's line is drawn between reports at least this far apart.
@@ -361,17 +364,25 @@ bool lf_rollingBefore(const LiveAc& aircraft, const PosSample& to) {
 // Whether the report taken before `to` showed the aircraft rolling (faster
 // than it taxies) on the ground, and `to` lies well beside the line the
 // roll went along to it (a runway's), however small the angle over a long
-// way: the roll is no longer what the stream shows at `to`.
+// way: the roll is no longer what the stream shows at `to`. The line is the
+// way the two reports before went and, where sent, the track field: `to`
+// must lie beside both (the way of two reports a few grid steps apart may
+// be some degrees off, and far on that is a runway's width).
 bool lf_besideTheRollBefore(const LiveAc& aircraft, const PosSample& to) {
     if (!lf_rollingBefore(aircraft, to)) return false;
     const PosSample* before = gf_takenBefore(aircraft, to);
     const PosSample* earlier = gf_takenBefore(aircraft, *before);
-    const double way = earlier != nullptr && distanceNm(*earlier, *before) >= kThirtyMetresNm
-                           ? gf_bearingRad(gf_samplePoint(*earlier), gf_samplePoint(*before))
-                           : before->trackDeg * kDegToRad;
     const double metres = distanceNm(*before, to) * kMetersPerNm;
-    const double off = gf_normaliseRad(gf_bearingRad(gf_samplePoint(*before), gf_samplePoint(to)) - way);
-    return metres * std::fabs(std::sin(off)) > std::max(kJoinLeastM, kLinedUpAsideShare * metres);
+    const double bearing = gf_bearingRad(gf_samplePoint(*before), gf_samplePoint(to));
+    const auto beside = [&](double way) {
+        return metres * std::fabs(std::sin(gf_normaliseRad(bearing - way))) >
+               std::max(kJoinLeastM, kLinedUpAsideShare * metres);
+    };
+    const bool tracked = before->trackDeg != 0.0;
+    if (tracked && !beside(before->trackDeg * kDegToRad)) return false;
+    if (earlier != nullptr && distanceNm(*earlier, *before) >= kThirtyMetresNm)
+        return beside(gf_bearingRad(gf_samplePoint(*earlier), gf_samplePoint(*before)));
+    return tracked;
 }
 
 // Whether the stream's roll through `to` goes straight ahead of the nose:
@@ -437,12 +448,15 @@ void lf_joinTheRollsLine(LiveAc& aircraft) {
 }
 
 // A sample's speed field as its report said it (a sample's own may have
-// been set for the motion's sake: a hold's 0, say).
+// been set for the motion's sake: a hold's 0, say). The gate's report where
+// it still keeps it, else the field the record came with: a sample reached
+// late (after a pause of the feed) may be older than all the gate keeps.
 double lf_reportedKt(const LiveAc& aircraft, const PosSample& sample) {
-    double kt = sample.groundSpeedKt;
+    const double kt = sample.groundSpeedKt;
+    if (sample.streamTick == 0) return kt;
     for (std::size_t k = 0; const PosSample* report = gf_takenReport(aircraft, k); ++k)
-        if (sample.streamTick != 0 && report->streamTick == sample.streamTick) kt = std::max(kt, report->groundSpeedKt);
-    return kt;
+        if (report->streamTick == sample.streamTick) return std::max(kt, report->groundSpeedKt);
+    return std::max(kt, static_cast<double>(sample.heardKt));
 }
 
 // Reports of a run (faster than the aircraft taxies) lying well beside the
@@ -742,6 +756,17 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
         lf_reportedKt(aircraft, s1) <= gf_taxiCeilingKt(aircraft.sizeCategory) &&
         gf_ownGroundSpeedKt(aircraft) < kCreepKt && !lf_linedUpFor(aircraft, s1))
         ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
+    // A taxiing aircraft does not speed up to follow a roll that slows (a
+    // take-off given up while the feed was quiet): a roll it is not on.
+    // (One that stands, just created on a roll-out say, goes at the roll's
+    // pace; one rolling out of its own catches its stream up along the
+    // runway.)
+    const double lastKt = std::max(aircraft.legPaceKt, gf_ownGroundSpeedKt(aircraft));
+    const bool slows = s0.streamTick != 0 && s1.streamTick > s0.streamTick &&
+                       lf_reportedKt(aircraft, s1) < lf_reportedKt(aircraft, s0) - kSlowsKt;
+    if (aircraft.takeOffSeen == 0 && aircraft.landed == 0 && slows && lastKt > 0.0 &&
+        lastKt <= gf_taxiCeilingKt(aircraft.sizeCategory) + kPaceRoundingKt)
+        ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
     const double wayNm = wayToNextNm(aircraft);
     const std::int64_t slowest =
         static_cast<std::int64_t>(now()) + gf_roundTicks(std::ceil(wayNm * kTicksPerHour / ceilingKt));
@@ -801,7 +826,9 @@ double gf_fieldsBorneOutKt(const LiveAc& aircraft, const PosSample& from, const 
     // Fields that rise are a take-off run speeding up, but not across a
     // pause of the feed to a report the aircraft is not lined up for: the
     // run went on unheard along a runway it still has to taxi to.
-    const bool speedsUp = to.groundSpeedKt > from.groundSpeedKt &&
+    // (The fields as heard: a sample the aircraft stopped on reads 0 for
+    // its motion, and a stale field after it is no run speeding up.)
+    const bool speedsUp = lf_reportedKt(aircraft, to) > lf_reportedKt(aircraft, from) + kPaceRoundingKt &&
                           (to.silenceS * 100.0 < kPauseTicks || lf_linedUpFor(aircraft, to));
     if (speedsUp) return kt;
     return std::min(kt, taxiKt);
@@ -1197,6 +1224,7 @@ void lf_insertMidSample(LiveAc& aircraft) {
     if (lon < -180.0) lon += 360.0;
     mid.lon = lon;
     mid.groundSpeedKt = (s0.groundSpeedKt + s1.groundSpeedKt) / 2.0;
+    mid.heardKt = static_cast<float>(mid.groundSpeedKt);
     mid.altitudeFt = (s0.altitudeFt + s1.altitudeFt) / 2.0;
     mid.dueTick = gf_roundTicks((static_cast<double>(s0.dueTick) + s1.dueTick) / 2.0);
     if (s0.streamTick != 0 && s1.streamTick != 0)

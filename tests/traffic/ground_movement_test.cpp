@@ -885,6 +885,7 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         double tracksDeg = 0.0;      // the track fields of s0 and s1 (0: none sent)
         double s0HeardKt = 0.0;      // s0's report as heard read this (0: as s0)
         double s1HeardKt = 0.0;      // s1's report as heard read this (0: as s1)
+        float s0RecordKt = 0.0F;     // s0's record came with this field, its report no longer kept
     };
     const Case cases[] = {
         {"taxiing at 20 kt", "B738", 20, 20, 0, std::nullopt, 30},
@@ -986,6 +987,21 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         {"landed, come to rest where its samples ran out, the next report heard at 45 kt, its sample 0", "C172", 0,
          0, 23, std::nullopt, 23, true, true, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 4.0F, 45.0, 90.0, 45.0,
          45.0},
+        // Taxiing on from the first report after a pause (its sample set to
+        // 0, the report long gone from the gate's), heard at a stale 84 kt
+        // as the next one is: no run speeding up, whatever the sample reads.
+        {"from a report heard at a stale 84 kt long ago, its sample 0, the next at 85 kt, the stream showing 9 kt",
+         "B738", 0, 85, 9, std::nullopt, 30, false, false, std::nullopt, 90.0, 0.0, 0.0, 500.0, false, 0.0F, 90.0,
+         0.0, 0.0, 0.0, 84.0F},
+        // Taxiing at 28 kt, the aircraft does not speed up to follow a roll
+        // that slows (a take-off given up while the feed was quiet); landed,
+        // rolling out behind its stream, it catches the stream up.
+        {"landed, rolling out at 25 kt, the stream slowing from 37 to 31 kt, showing 37 kt", "B738", 37, 31, 37,
+         std::nullopt, 37, false, true, std::nullopt, 90.0, 0.0, 25.0},
+        {"taxiing at 28 kt, the stream slowing from 37 to 31 kt, showing 37 kt", "B738", 37, 31, 37, std::nullopt,
+         30, false, false, std::nullopt, 90.0, 0.0, 28.0},
+        {"taxiing at 28 kt, the stream slowing from 37 to 35 kt, showing 37 kt", "B738", 37, 35, 37, std::nullopt,
+         37, false, false, std::nullopt, 90.0, 0.0, 28.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1009,6 +1025,7 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
             s1.silenceS = static_cast<float>((s1.streamTick - aircraft.samples.front().streamTick) / 100.0);
         if (c.s1SilenceS > 0.0F) s1.silenceS = c.s1SilenceS;
         aircraft.landed = c.landed ? 1 : 0;
+        aircraft.samples.front().heardKt = c.s0RecordKt;
         if (c.s0HeardKt > 0.0) {
             PosSample heard = aircraft.samples.front();
             heard.groundSpeedKt = c.s0HeardKt;
@@ -1044,6 +1061,47 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         EXPECT_NEAR(metres / kMetersPerNm * kTicksPerHour / ticks, c.ceilingKt, 0.002 * c.ceilingKt);
         // However late, it catches up no faster on such a turn.
         EXPECT_EQ(aircraft.turnsAtTaxi != 0, c.turnDeg > 20.0 && c.ceilingKt == 30.0);
+    }
+}
+
+// Rolling at 37 kt when the feed fell quiet, lined up where its samples ran
+// out, the stream resumed 1260 m on at 145 kt: its run went on, followed at
+// its pace, not a pause made up at taxi speed. The roll's line is its track
+// field and the way of its last two reports, 66 m apart on a coarse grid
+// (4 degrees off); only a report beside both (turned off in the pause, its
+// fields stale) has the aircraft make the pause up.
+TEST_F(GroundMovement, AStreamResumedFarOnAlongItsRollBridgesNoPause) {
+    struct Case {
+        const char* name;
+        double trackDeg;   // the reports' track fields (0: none sent)
+        double asideM;     // the resumed report north of the track's line
+        bool bridges;
+    };
+    const Case cases[] = {
+        {"along its track, the last two reports' way 4 degrees off", 90.0, -5.0, false},
+        {"no track field, the last two reports' way 4 degrees off", 0.0, -5.0, true},
+        {"150 m beside its track", 90.0, 150.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        LiveAc& aircraft = taxiing();
+        const GeoPoint at{aircraft.lat, aircraft.lon};
+        PosSample& s0 = aircraft.samples.front();
+        s0 = sampleAt(at, 0.0, g_tick - 2400);
+        s0.stationary = 1;
+        s0.streamTick = g_tick - 2400;
+        PosSample earlier = sampleAt(moved(moved(at, 270.0, 66.0), 0.0, 4.6), 25.0, 0);
+        earlier.streamTick = s0.streamTick - 300;
+        PosSample before = sampleAt(at, 37.0, 0);
+        before.streamTick = s0.streamTick;
+        PosSample to = sampleAt(moved(moved(at, 90.0, 1260.0), 0.0, c.asideM), 145.0, g_tick + 100);
+        to.streamTick = to.dueTick;
+        to.silenceS = 24.0F;
+        earlier.trackDeg = before.trackDeg = to.trackDeg = c.trackDeg;
+        aircraft.reportGate.taken = {earlier, before, to};
+        aircraft.samples.push_back(to);
+        EXPECT_EQ(gf_bridgesAPause(aircraft, aircraft.samples[0], aircraft.samples[1]), c.bridges);
     }
 }
 
@@ -1321,6 +1379,7 @@ TEST_F(GroundMovement, TheRollOutEndsWhenTheAircraftTurnsFifteenDegreesOffTheRun
         bool atItsSample = false;  // it stands at its sample, come there at `arrivedKt`
         double arrivedKt = 0.0;
         bool onTheWay = true;  // it has rolled on the runway's way since it landed
+        double legPaceKt = 0.0;  // the pace of the leg it starts (on a curve, its own speed not yet set)
     };
     const Case cases[] = {
         {"fast on the runway", "B738", 0, 100, false, 3, 0},
@@ -1341,6 +1400,8 @@ TEST_F(GroundMovement, TheRollOutEndsWhenTheAircraftTurnsFifteenDegreesOffTheRun
         // Nor does it turn off faster than it taxis.
         {"a light aircraft turned off, itself at 24 kt", "C172", 16, 15, false, 1, 0, 24.0},
         {"a light aircraft turned off, itself at 20 kt", "C172", 16, 15, true, 0, 0, 20.0},
+        {"a light aircraft turned off, its leg on round a curve at 24 kt", "C172", 16, 15, false, 1, 0, 0.0, false,
+         0.0, true, 24.0},
         // Its stream rolled out ahead of it (a take-off given up while the
         // feed was quiet): on its way to the runway it turns onto it first.
         {"on its way to the runway, 90 degrees off", "B738", 90, 30, false, 1, 1, 0.0, false, 0.0, false},
@@ -1360,6 +1421,7 @@ TEST_F(GroundMovement, TheRollOutEndsWhenTheAircraftTurnsFifteenDegreesOffTheRun
         aircraft.samples.front().stationary = c.atItsSample ? 1 : 0;
         aircraft.samples.push_back(sampleAt(taxiway(5), c.speedKt, 41000));
         aircraft.latStep = c.ownKt * kMetersPerNm / kTicksPerHour / kMetresPerDegreeLat;
+        aircraft.legPaceKt = c.legPaceKt;
         lf_configureOnGround(aircraft, c.arrivedKt);
         EXPECT_EQ(aircraft.landed, c.turnedOff ? 0 : 1);
         if (!c.turnedOff) {

@@ -843,12 +843,14 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
             // one behind where it was: that one is the stray. (A report off
             // to the side of the way, more than it lies on along it, is no
             // report on along it, unless the feed was quiet long enough for
-            // the aircraft to turn off it: onto the runway, say.)
+            // the aircraft to turn off it: onto the runway, say. Nor is a
+            // later one within a report's wander of where the aircraft was
+            // behind it: the stream stands there, its field stale.)
             const std::optional<double> reportOn = alongTheWayM(aircraft, c.anchor, report);
             const std::optional<double> laterOn = alongTheWayM(aircraft, c.anchor, later);
             const bool alongIt = reportOn && *reportOn > 0.0 &&
                                  (silenceS >= kSilenceS || *reportOn > kAlongShare * metresBetween(c.anchor, report));
-            const bool laterBehind = alongIt && laterOn && *laterOn < 0.0;
+            const bool laterBehind = alongIt && laterOn && *laterOn < -kWanderM;
             // The report lies ahead: on along the way a moving aircraft went
             // (within 45 degrees of it), and the later one not nearer that
             // way (by a report's wander beside it, or by as many degrees off

@@ -194,6 +194,14 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         {"at rest far off after a pause, nothing bearing it out", "C56X",
          {{0, 0, 0, 0}, {5, 0, 1, 0}, {91, 117, -87, 0}, {104.4, 19, -295, 0}, {118.2, 0, 0, 0}, {124.6, 0, 1, 0}},
          "TTDDTT", 180.0},
+        // A taxi west at 19 kt come to rest (its field stale at 19 kt); 13 s
+        // later a report at rest 182 m on, off to the side of its way, and
+        // the next back where it stood: a stray, the stream standing there
+        // (the later report, a metre behind, is no stray behind the way).
+        {"a stray on beside the way of a taxi come to rest, the next back where it stood", "A320",
+         {{0, 0, 0, 18.9}, {2.4, -1.8, -22.2, 18.9}, {17.4, -1.4, -21.2, 18.9}, {30.1, -93, -180, 0},
+          {36.7, -1.8, -19.9, 0}, {44.7, -0.3, -18.9, 0}},
+         "TTTDTT", 90.0},
         // Beside a standing aircraft a report 25 m off, within the scatter
         // a report may lie at, and the next back: the stream came back.
         {"a stray within the scatter beside a standing aircraft", "A320",

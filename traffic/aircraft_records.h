@@ -68,6 +68,7 @@ struct PosSample {
     std::uint8_t airborne = 0;
     std::uint8_t stationary = 0;
     std::uint8_t adsbHeading = 0;      // the true heading came from an ADS-B datagram
+    std::uint8_t flagFlipped = 0;      // flagged airborne, taken as on the ground (a flipped flag)
     std::optional<double> bank;        // radians
     std::optional<double> trueHeading; // radians in (0, 2*pi]
 };

@@ -118,6 +118,9 @@ constexpr double kFlyingShare = 0.45;
 // take-off speed: a field some seconds stale on a run speeding up. Slower,
 // it is a flipped flag on a run (a rejected take-off, say).
 constexpr double kLoneStaleKt = 50.0;
+// ... unless the flag flipped on a report of the run this shortly before:
+// the feed flips it on this stream, and a lone one needs a take-off's speed.
+constexpr double kFlippedLatelyS = 30.0;
 // A helicopter lifting off is this far up, climbs this much from one report
 // to the next, or flies this fast; hover-taxiing it keeps a few feet up.
 constexpr double kHelicopterWellUpFt = 50.0;
@@ -696,7 +699,12 @@ std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bo
     const double flyingKt = std::max(kFlyingKt, kFlyingShare * gf_takeOffSpeedKt(aircraft.sizeCategory));
     if (next == nullptr) {
         if (!due) return std::nullopt;
-        const double loneKt = std::max(flyingKt, gf_takeOffSpeedKt(aircraft.sizeCategory) - kLoneStaleKt);
+        const bool flippedLately = std::any_of(
+            aircraft.reportGate.taken.begin(), aircraft.reportGate.taken.end(), [&](const PosSample& taken) {
+                return taken.flagFlipped != 0 && secondsBetween(taken, report) <= kFlippedLatelyS;
+            });
+        const double takeOffKt = gf_takeOffSpeedKt(aircraft.sizeCategory);
+        const double loneKt = flippedLately ? takeOffKt : std::max(flyingKt, takeOffKt - kLoneStaleKt);
         return !isHelicopter(aircraft) && report.groundSpeedKt >= loneKt;
     }
     if (next->airborne == 0) return false;
@@ -850,7 +858,8 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
             const std::optional<double> laterOn = alongTheWayM(aircraft, c.anchor, later);
             const bool alongIt = reportOn && *reportOn > 0.0 &&
                                  (silenceS >= kSilenceS || *reportOn > kAlongShare * metresBetween(c.anchor, report));
-            const bool laterBehind = alongIt && laterOn && *laterOn < -kWanderM;
+            const bool laterBehind =
+                alongIt && laterOn && *laterOn < 0.0 && metresBetween(c.anchor, later) > kWanderM;
             // The report lies ahead: on along the way a moving aircraft went
             // (within 45 degrees of it), and the later one not nearer that
             // way (by a report's wander beside it, or by as many degrees off
@@ -1150,6 +1159,7 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
         report.airborne = 0;
         report.altitudeFt = 0.0;
         report.verticalSpeed = 0.0;
+        report.flagFlipped = 1;
     }
     return judgeOnTheGround(Context{aircraft, anchor, droppedSilenceS, ownLastMoment}, report, silenceS, due, lastMoment);
 }

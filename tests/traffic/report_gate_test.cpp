@@ -202,6 +202,13 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 18.9}, {2.4, -1.8, -22.2, 18.9}, {17.4, -1.4, -21.2, 18.9}, {30.1, -93, -180, 0},
           {36.7, -1.8, -19.9, 0}, {44.7, -0.3, -18.9, 0}},
          "TTTDTT", 90.0},
+        // ... but a jump 68 m aside, a few metres behind along the way, is
+        // no stream standing where the aircraft was: a take-off run's report
+        // on along the runway before it is taken.
+        {"a run's report on along the way, the next a jump a few metres behind it", "B744",
+         {{0, 0, 0, 6}, {6.1, 0, 24.4, 18.3}, {10.3, 4.3, 77.9, 17.7}, {15, -0.5, 171.9, 50.5},
+          {19.8, 67.5, 70.6, 50.1}, {23.1, 303.2, 604.4, 86.2}, {27.2, -23.3, 758.3, 85.5}},
+         "TTTTDDT", 90.0},
         // Beside a standing aircraft a report 25 m off, within the scatter
         // a report may lie at, and the next back: the stream came back.
         {"a stray within the scatter beside a standing aircraft", "A320",
@@ -1055,19 +1062,30 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     // A helicopter's report 20 ft up lifts it off at no speed: air-taxiing
     // along the runway a few feet up it is flagged airborne too, as fast as
     // a light aircraft lifts off, and nothing after it shows it climbing away.
+    // Where the flag flipped on the run 6 s before (air, then ground), the
+    // feed flips it on this stream: a lone one lifts off at the take-off
+    // speed only (a rejected take-off at 62 kt stays on the ground).
     const struct {
         const char* type;
         double kt;
         bool lifts;
+        bool flippedBefore = false;
     } lone[] = {{"C172", 46, true},  {"C56X", 46, false}, {"C56X", 62, true},  {"B738", 58, false},
                 {"B738", 85, false}, {"B738", 92, true},  {"B744", 95, false}, {"B738", 120, true},
-                {"EC35", 46, false}};
+                {"EC35", 46, false}, {"C56X", 62, false, true}, {"C56X", 112, true, true}};
     for (const auto& c : lone) {
-        SCOPED_TRACE(fmt::format("a lone airborne report of a {} at {} kt", c.type, c.kt));
+        SCOPED_TRACE(fmt::format("a lone airborne report of a {} at {} kt{}", c.type, c.kt,
+                                 c.flippedBefore ? ", the flag flipped 6 s before" : ""));
         g_liveAcs.clear();
-        const std::vector<Settled> settled = run(c.type, {{0, 0, 0, c.kt - 4}, {3, 0, 65, c.kt, 20}}, 40.0);
-        ASSERT_EQ(settled[1].verdict, Verdict::taken);
-        EXPECT_EQ(settled[1].airborne, c.lifts);
+        std::vector<Report> reports = {{0, 0, 0, c.kt - 4}, {3, 0, 65, c.kt, 20}};
+        if (c.flippedBefore)
+            reports = {{0, 0, 0, c.kt - 8}, {3, 0, 60, c.kt - 6, 20}, {6, 0, 125, c.kt - 4}, {9, 0, 190, c.kt, 20}};
+        const std::vector<Settled> settled = run(c.type, reports, 40.0);
+        ASSERT_EQ(settled.back().verdict, Verdict::taken);
+        EXPECT_EQ(settled.back().airborne, c.lifts);
+        if (c.flippedBefore) {
+            EXPECT_FALSE(settled[1].airborne) << "the flipped flag";
+        }
     }
     // A helicopter standing on its pad, then a report a few feet up or
     // more: the next report, airborne too, shows a lift-off where it flies

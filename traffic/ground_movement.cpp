@@ -459,6 +459,23 @@ double lf_reportedKt(const LiveAc& aircraft, const PosSample& sample) {
     return std::max(kt, static_cast<double>(sample.heardKt));
 }
 
+// Whether the stream's reports from `from` on slow down: one of them reads
+// slower than `from` by more than a field's noise, none faster, none in the
+// air (a take-off run's fields rise, a stale one's hold).
+bool lf_slowsFrom(const LiveAc& aircraft, const PosSample& from) {
+    if (from.streamTick == 0) return false;
+    const double fromKt = lf_reportedKt(aircraft, from);
+    bool slower = false;
+    for (const PosSample& s : aircraft.samples) {
+        if (s.streamTick <= from.streamTick) continue;
+        if (s.airborne != 0) return false;
+        const double kt = lf_reportedKt(aircraft, s);
+        if (kt > fromKt + kSlowsKt) return false;
+        slower = slower || kt < fromKt - kSlowsKt;
+    }
+    return slower;
+}
+
 // Reports of a run (faster than the aircraft taxies) lying well beside the
 // line the aircraft is on, their track fields along it: the feed's
 // positions jump while its fields hold, and a run never goes 60 m sideways.
@@ -762,9 +779,7 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
     // pace; one rolling out of its own catches its stream up along the
     // runway.)
     const double lastKt = std::max(aircraft.legPaceKt, gf_ownGroundSpeedKt(aircraft));
-    const bool slows = s0.streamTick != 0 && s1.streamTick > s0.streamTick &&
-                       lf_reportedKt(aircraft, s1) < lf_reportedKt(aircraft, s0) - kSlowsKt;
-    if (aircraft.takeOffSeen == 0 && aircraft.landed == 0 && slows && lastKt > 0.0 &&
+    if (aircraft.takeOffSeen == 0 && aircraft.landed == 0 && lf_slowsFrom(aircraft, s0) && lastKt > 0.0 &&
         lastKt <= gf_taxiCeilingKt(aircraft.sizeCategory) + kPaceRoundingKt)
         ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
     const double wayNm = wayToNextNm(aircraft);

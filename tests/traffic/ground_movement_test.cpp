@@ -1002,6 +1002,12 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
          30, false, false, std::nullopt, 90.0, 0.0, 28.0},
         {"taxiing at 28 kt, the stream slowing from 37 to 35 kt, showing 37 kt", "B738", 37, 35, 37, std::nullopt,
          37, false, false, std::nullopt, 90.0, 0.0, 28.0},
+        // ... the reports after s1 tell: on at 30 kt, it slows.
+        {"taxiing at 28 kt, the stream at 37 then 36 kt, the report after at 30 kt, showing 37 kt", "B738", 37, 36,
+         37, 30.0, 30, false, false, std::nullopt, 90.0, 0.0, 28.0},
+        // ... at 45 kt after a dip to 33 kt: a run speeding up, followed.
+        {"taxiing at 28 kt, the stream at 37 then 33 kt, the report after at 45 kt, showing 37 kt", "B738", 37, 33,
+         37, 45.0, 45, false, false, std::nullopt, 90.0, 0.0, 28.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

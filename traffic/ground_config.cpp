@@ -55,9 +55,8 @@ void lf_rollOut(LiveAc& aircraft, const PosSample& s0, double arrivedKt) {
     const bool cameToRest = s0.stationary != 0 && arrivedKt < 1.0;
     const bool offTheWay = gf_headingDifferenceDeg(aircraft.touchdownHeading, aircraft.heading) >= kTurnedOffDeg;
     if (!offTheWay) aircraft.rolledOnTheWay = 1;
-    // (Nor does one still faster than it taxis: it would taxi at that pace.
-    // The leg's pace tells on a curve, whose steps are not yet set.)
-    const double ownKt = std::max(gf_ownGroundSpeedKt(aircraft), aircraft.legPaceKt);
+    // (Nor does one still faster than it taxis: it would taxi at that pace.)
+    const double ownKt = gf_ownGroundSpeedKt(aircraft);
     if (((offTheWay && aircraft.rolledOnTheWay != 0) || cameToRest) &&
         std::max(s0.groundSpeedKt, ownKt) < kTurnOffBelowKt &&
         ownKt <= gf_taxiCeilingKt(aircraft.sizeCategory) + kTurnOffOverTaxiKt) {

@@ -773,13 +773,15 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
         lf_reportedKt(aircraft, s1) <= gf_taxiCeilingKt(aircraft.sizeCategory) &&
         gf_ownGroundSpeedKt(aircraft) < kCreepKt && !lf_linedUpFor(aircraft, s1))
         ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
-    // A taxiing aircraft does not speed up to follow a roll that slows (a
-    // take-off given up while the feed was quiet): a roll it is not on.
+    // A taxiing aircraft late by a pause's length does not speed up to
+    // follow a roll that slows (a take-off given up while the feed was
+    // quiet): a roll it is not on, long gone.
     // (One that stands, just created on a roll-out say, goes at the roll's
     // pace; one rolling out of its own catches its stream up along the
-    // runway.)
+    // runway; one just behind its stream is on the run, its fields stale.)
     const double lastKt = std::max(aircraft.legPaceKt, gf_ownGroundSpeedKt(aircraft));
-    if (aircraft.takeOffSeen == 0 && aircraft.landed == 0 && lf_slowsFrom(aircraft, s0) && lastKt > 0.0 &&
+    const bool lateForS0 = s0.streamTick != 0 && static_cast<std::int64_t>(now()) - s0.streamTick >= kPauseTicks;
+    if (aircraft.takeOffSeen == 0 && aircraft.landed == 0 && lateForS0 && lf_slowsFrom(aircraft, s0) && lastKt > 0.0 &&
         lastKt <= gf_taxiCeilingKt(aircraft.sizeCategory) + kPaceRoundingKt)
         ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
     const double wayNm = wayToNextNm(aircraft);

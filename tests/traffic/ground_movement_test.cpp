@@ -886,6 +886,7 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         double s0HeardKt = 0.0;      // s0's report as heard read this (0: as s0)
         double s1HeardKt = 0.0;      // s1's report as heard read this (0: as s1)
         float s0RecordKt = 0.0F;     // s0's record came with this field, its report no longer kept
+        bool onTime = false;         // s0 reached when the stream was there (not late by a pause)
     };
     const Case cases[] = {
         {"taxiing at 20 kt", "B738", 20, 20, 0, std::nullopt, 30},
@@ -1005,6 +1006,11 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
         // ... the reports after s1 tell: on at 30 kt, it slows.
         {"taxiing at 28 kt, the stream at 37 then 36 kt, the report after at 30 kt, showing 37 kt", "B738", 37, 36,
          37, 30.0, 30, false, false, std::nullopt, 90.0, 0.0, 28.0},
+        // ... just behind its stream, on time for s0: the run it is on, its
+        // fields stale, followed at the pace it shows on to s2 (100 m in 5 s).
+        {"on time, taxiing at 20 kt, the stream at 37 then 36 kt, the report after at 30 kt, showing 37 kt", "B738",
+         37, 36, 37, 30.0, 38.9, false, false, std::nullopt, 90.0, 0.0, 20.0, 500.0, false, 0.0F, 90.0, 0.0, 0.0,
+         0.0, 0.0F, true},
         // ... at 45 kt after a dip to 33 kt: a run speeding up, followed.
         {"taxiing at 28 kt, the stream at 37 then 33 kt, the report after at 45 kt, showing 37 kt", "B738", 37, 33,
          37, 45.0, 45, false, false, std::nullopt, 90.0, 0.0, 28.0},
@@ -1024,6 +1030,10 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
             s1.streamTick = 10000 + gf_roundTicks(c.s1M / kMetersPerNm * kTicksPerHour / c.shownKt);
         }
         if (c.asLate) aircraft.samples.front().streamTick = s1.streamTick = 10000;
+        if (c.onTime) {
+            s1.streamTick += g_tick - aircraft.samples.front().streamTick;
+            aircraft.samples.front().streamTick = g_tick;
+        }
         aircraft.samples.front().stationary = c.s0Stands ? 1 : 0;
         // Waiting out a pause, the feed was quiet from s0 to s1 (the report
         // gate tells how long).
@@ -1385,7 +1395,6 @@ TEST_F(GroundMovement, TheRollOutEndsWhenTheAircraftTurnsFifteenDegreesOffTheRun
         bool atItsSample = false;  // it stands at its sample, come there at `arrivedKt`
         double arrivedKt = 0.0;
         bool onTheWay = true;  // it has rolled on the runway's way since it landed
-        double legPaceKt = 0.0;  // the pace of the leg it starts (on a curve, its own speed not yet set)
     };
     const Case cases[] = {
         {"fast on the runway", "B738", 0, 100, false, 3, 0},
@@ -1406,8 +1415,6 @@ TEST_F(GroundMovement, TheRollOutEndsWhenTheAircraftTurnsFifteenDegreesOffTheRun
         // Nor does it turn off faster than it taxis.
         {"a light aircraft turned off, itself at 24 kt", "C172", 16, 15, false, 1, 0, 24.0},
         {"a light aircraft turned off, itself at 20 kt", "C172", 16, 15, true, 0, 0, 20.0},
-        {"a light aircraft turned off, its leg on round a curve at 24 kt", "C172", 16, 15, false, 1, 0, 0.0, false,
-         0.0, true, 24.0},
         // Its stream rolled out ahead of it (a take-off given up while the
         // feed was quiet): on its way to the runway it turns onto it first.
         {"on its way to the runway, 90 degrees off", "B738", 90, 30, false, 1, 1, 0.0, false, 0.0, false},
@@ -1427,7 +1434,6 @@ TEST_F(GroundMovement, TheRollOutEndsWhenTheAircraftTurnsFifteenDegreesOffTheRun
         aircraft.samples.front().stationary = c.atItsSample ? 1 : 0;
         aircraft.samples.push_back(sampleAt(taxiway(5), c.speedKt, 41000));
         aircraft.latStep = c.ownKt * kMetersPerNm / kTicksPerHour / kMetresPerDegreeLat;
-        aircraft.legPaceKt = c.legPaceKt;
         lf_configureOnGround(aircraft, c.arrivedKt);
         EXPECT_EQ(aircraft.landed, c.turnedOff ? 0 : 1);
         if (!c.turnedOff) {

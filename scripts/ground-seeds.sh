@@ -5,6 +5,9 @@
 #   scripts/ground-seeds.sh [first] [last] [build folder]
 #       default: seeds 1 to 20000 in build/native
 #   VLNT_JOBS   parts run at once (default: number of cores)
+#   VLNT_GROUND_STRICT  1 (the default here): the added cases, late hearing
+#               and far users, every property judged from outside; 0: as CI
+#               runs the cases today
 # Every failing case goes to <build>/ground-seeds/failures.txt (its seed, its
 # case and what it broke); the end prints the counts by property.
 set -uo pipefail
@@ -36,11 +39,12 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 
 # A failing case: its line "seed N: ..." and then a line "  property: ..."
 # for each property it broke.
-awk '/^seed [0-9]+: / { inCase = !seen[$2]++; if (inCase) print; next }
+awk '/^seed [0-9]+a?: / { inCase = !seen[$2]++; if (inCase) print; next }
      inCase && /^  [a-z ]+: / { print; next }
      { inCase = 0 }' "$out"/part-*.txt >"$out/failures.txt"
 failed=$(grep -c '^seed ' "$out/failures.txt")
-echo "$failed of $total cases failed (seeds $first to $last)"
+cases=$(cat "$out"/part-*.txt | grep -h '^ran: [0-9]* of [0-9]* cases failed' | awk '{ n += $4 } END { print n }')
+echo "$failed of $cases cases failed (seeds $first to $last, $total drawn cases and the added ones)"
 awk '/^  [a-z ]+: / { sub(/^  /, ""); sub(/:.*/, ""); n[$0]++ }
      END { for (p in n) printf "  %s: %d\n", p, n[p] }' "$out/failures.txt" | sort
 echo "the failing cases: $out/failures.txt"

@@ -28,6 +28,7 @@
 #include "airports/park_airport_file.h"
 #include "airports/stand_file.h"
 #include "airports/stands.h"
+#include "ground_properties.h"
 #include "ground_runs.h"
 #include "refdata/code_tables.h"
 #include "refdata/dbase_reader.h"

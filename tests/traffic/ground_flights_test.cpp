@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "ground_properties.h"
 #include "ground_runs.h"
 
 namespace {

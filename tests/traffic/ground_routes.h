@@ -205,4 +205,68 @@ inline Route helicopterHoverTaxiing(double northM, double eastM, double standS, 
     return route;
 }
 
+// A helicopter standing on its spot from the stream's start, facing east,
+// for `standS`.
+inline Route helicopterStandingOnItsSpot(double northM, double eastM, double standS) {
+    Route route(northM, eastM, std::nullopt, 0, 90.0);
+    route.stand(standS, 90.0);
+    return route;
+}
+
+// From where a helicopter stands, along the parallel to `toEastM`: up to
+// `heightFt` (0: hover-taxiing on the ground) and on at `kt`, its nose
+// along its way, down onto the spot there and standing `secondS`.
+inline Route& helicopterTaxiTo(Route& route, double toEastM, double heightFt, double kt, double secondS) {
+    const Waypoint at = route.points().back();
+    const int dir = toEastM > at.eastM ? 1 : -1;
+    const double headingDeg = dir > 0 ? 90.0 : 270.0;
+    const double rampM = std::min(60.0, std::fabs(toEastM - at.eastM) / 4.0);
+    const auto up = [&](double share) {
+        return heightFt > 0.0 ? std::optional<double>(heightFt * share) : std::nullopt;
+    };
+    route.to(at.northM, at.eastM + dir * rampM / 3.0, up(0.5), std::min(kt, 10.0), headingDeg)
+        .to(at.northM, at.eastM + dir * rampM, up(1.0), kt, headingDeg)
+        .to(at.northM, toEastM - dir * rampM, up(1.0), kt, headingDeg)
+        .to(at.northM, toEastM - dir * rampM / 3.0, up(0.5), std::min(kt, 10.0), headingDeg)
+        .to(at.northM, toEastM, std::nullopt, 0, headingDeg);
+    return route.stand(secondS, headingDeg);
+}
+
+// Lifting off from where a helicopter stands, the way its nose points.
+inline Route& helicopterLiftOff(Route& route) {
+    const Waypoint at = route.points().back();
+    const int dir = at.headingDeg && *at.headingDeg > 180.0 ? -1 : 1;
+    return route.to(at.northM, at.eastM + dir * 40, 60, 20)
+        .to(at.northM, at.eastM + dir * 600, 500, 70)
+        .to(at.northM, at.eastM + dir * 4000, 1500, 100);
+}
+
+// From where the route stands after its push-back, towed tail first
+// `metres` along the lane, its nose still the way it points, at `kt`; then
+// standing there `standS`.
+inline Route& towTailFirst(Route& route, double metres, double kt, double standS) {
+    const Waypoint at = route.points().back();
+    const double noseDeg = at.headingDeg.value_or(90.0);
+    const int dir = noseDeg > 180.0 ? 1 : -1;  // the tail leads
+    route.to(at.northM, at.eastM + dir * 5.0, std::nullopt, 2, noseDeg)
+        .to(at.northM, at.eastM + dir * (metres - 10.0), std::nullopt, kt, noseDeg)
+        .to(at.northM, at.eastM + dir * metres, std::nullopt, 0, noseDeg);
+    return route.stand(standS, noseDeg);
+}
+
+// Along the taxiway the way `dir` says, creeping in a queue: `creeps` times
+// `metres` at `kt` (from a standstill and back to one), standing between
+// for a time `standS` gives for each.
+template <class StandS>
+inline Route& creepInAQueue(Route& route, int dir, int creeps, double metres, double kt, StandS standS) {
+    for (int k = 0; k < creeps; ++k) {
+        const Waypoint at = route.points().back();
+        route.to(at.northM, at.eastM + dir * metres * 0.2, std::nullopt, kt)
+            .to(at.northM, at.eastM + dir * metres * 0.8, std::nullopt, kt)
+            .to(at.northM, at.eastM + dir * metres, std::nullopt, 0)
+            .stand(standS(k));
+    }
+    return route;
+}
+
 }  // namespace ground_test

@@ -81,6 +81,10 @@ struct FeedFaults {
         double from, seconds, nearestM = 50.0, farthestM = 400.0;
     };
     std::optional<Jumps> jumps;
+    // Reports in the air within 60 ft of the field flagged on the ground at
+    // this share, as a feed mixes the flag of a helicopter air-taxiing low
+    // (its own generator too).
+    double lowOnGroundShare = 0.0;
 };
 
 // A small deterministic generator, the same on every platform.
@@ -117,6 +121,7 @@ std::vector<Fix> realFeed(Truth truth, double from, double to, const GeoPoint& o
         return faults.quantumM > 0.0 ? std::round(metres / faults.quantumM) * faults.quantumM : metres;
     };
     FeedRandom wrong(faults.seed ^ 0xA5A5A5A55A5A5A5AULL);
+    FeedRandom low(faults.seed ^ 0x3C3C3C3CC3C3C3C3ULL);
     bool strayed = false;
     // A position the given metres off along the bearing (degrees).
     const auto displace = [&](PosSample& s, double metres, double bearingDeg) {
@@ -134,6 +139,11 @@ std::vector<Fix> realFeed(Truth truth, double from, double to, const GeoPoint& o
         }
         PosSample s = truth(t);
         double gap = 6.0;
+        if (s.airborne != 0 && faults.lowOnGroundShare > 0.0 &&
+            s.altitudeFt - faults.fieldElevationFt <= 60.0 && low.chance(faults.lowOnGroundShare)) {
+            s.airborne = 0;
+            s.altitudeFt = 0.0;
+        }
         if (s.airborne == 0) {
             const bool moving = s.groundSpeedKt >= 1.0;
             gap = moving ? random.uniform(2.0, 5.0) : random.uniform(5.0, 15.0);

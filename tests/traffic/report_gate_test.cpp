@@ -27,6 +27,9 @@ struct Report {
     double aboveFieldFt = 0;  // flagged airborne when above 0
     bool refused = false;     // a repeat refused before the gate
     double trackDeg = 0.0;    // track field (0: none sent)
+    // Heard this long after its time, due 30 s after its time all the same
+    // (a record that waited on the adding stack, or a repeat judged late).
+    double heardLateS = 0.0;
 };
 
 enum class Verdict { taken, dropped, waiting, refused };
@@ -92,9 +95,10 @@ protected:
             }
         };
         for (std::int32_t tick = kStart; tick <= kStart + static_cast<std::int32_t>(untilS * 100.0); ++tick) {
-            while (next < reports.size() && kStart + static_cast<std::int32_t>(reports[next].t * 100.0) == tick) {
+            while (next < reports.size() &&
+                   kStart + static_cast<std::int32_t>((reports[next].t + reports[next].heardLateS) * 100.0) == tick) {
                 PosSample s = sampleOf(reports[next]);
-                s.streamTick = s.dueTick = tick + 3000;
+                s.streamTick = s.dueTick = kStart + static_cast<std::int32_t>(reports[next].t * 100.0) + 3000;
                 if (reports[next].refused)
                     gf_noteRefused(aircraft, s);
                 else
@@ -784,6 +788,10 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         {"off a standing aircraft, no speed: 25 s after it came", {{0, 0, 0, 0}, {5, 0, 1, 0}, {10, 14, 0, 0}}, 2, 35.0},
         {"off a standing aircraft, the next 14 s later", {{0, 0, 0, 0}, {5, 0, 1, 0}, {10, 14, 0, 0}, {24, 14, 1, 0}}, 2,
          24.0},
+        // Heard late, it waits no longer than shortly before it falls due:
+        // held on, the aircraft would stand past its stream's due time.
+        {"off a standing aircraft, no speed, heard 10 s late: 5 s before it falls due",
+         {{0, 0, 0, 0}, {5, 0, 1, 0}, {10, 14, 0, 0, 0, false, 0, 10}}, 2, 35.0},
         // A field of 2 kt off a standing aircraft is a standing one's noise.
         {"off a standing aircraft at 2 kt: 25 s after it came", {{0, 0, 0, 0}, {5, 0, 1, 0}, {10, 14, 0, 2}}, 2, 35.0},
         // The report taken before a pause hardly bounds where the stream
@@ -820,6 +828,12 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
          2, 80.0},
         {"after a pause, a line-up without track fields: by its last moment",
          {{0, 0, 0, 0}, {10, 0, 1, 0}, {80, -70, 100, 0}, {90.5, -139, -10, 0}}, 2, 115.5, 1e9, Verdict::dropped},
+        // Its field at a taxi's speed, it may be the stream moved on unheard:
+        // no report after it telling, by its last moment it is taken only
+        // where it lies ahead of the way the aircraft stood; the next, back
+        // where it stood at 0 kt, shows it a stray.
+        {"after a pause, a stray 120 m off at 10 kt, then back where it stood: by its last moment",
+         {{0, 0, 0, 0}, {10, 0, 1, 0}, {80, -70, 100, 10}, {90.5, 0, 2, 0}}, 2, 105.0, 1e9, Verdict::dropped},
         {"after a pause, its track field 20 degrees off the one it stood with: by its last moment",
          {{0, 0, 0, 0, 0, false, 130}, {10, 0, 1, 0, 0, false, 130}, {80, -70, 100, 0, 0, false, 150},
           {90.5, -139, -10, 0, 0, false, 238}},

@@ -87,6 +87,14 @@ inline Verdict staysDown(const Watched& w, const std::vector<Fix>& fixes, double
     return fmt::format("{:.0f} ft", highest);
 }
 
+// Whether the time (s, the delayed stream's) lies within a silence of the
+// feed (a pause, or a stretch of jumping reports that tell as little) or
+// the 30 s after it, which no property holds the aircraft to its truth in.
+inline bool inASilence(const std::vector<std::pair<double, double>>& silences, double t) {
+    return std::any_of(silences.begin(), silences.end(),
+                       [&](const auto& s) { return t >= s.first && t < s.first + s.second + 30.0; });
+}
+
 // The nose along the way, judged twice over, tick by tick on the ground:
 // - where the aircraft moves (0.25 m or more in a second, creeping
 //   included), the way it moves lies within `ownMostDeg` of its nose, or
@@ -95,20 +103,24 @@ inline Verdict staysDown(const Watched& w, const std::vector<Fix>& fixes, double
 // - whenever the delayed truth moves, the nose lies within `truthMostDeg`
 //   of the way the truth's nose pointed near there (see Truth::facesAsNear:
 //   the truth's places of a window around the delayed time, the nearest and
-//   those a little farther, and the turn each was in).
+//   those a little farther, and the turn each was in);
+// outside the feed's silences and the 30 s after each, where the aircraft
+// makes up a way nobody heard.
 inline constexpr double kTruthBeforeS = 90.0;  // how far back the aircraft may lag the delayed truth
 inline constexpr double kTruthAfterS = 30.0;   // and ahead of it
 inline Verdict noseAlong(const Watched& w, const Truth& truth, bool judgeOwnWay, double ownMostDeg,
-                         double truthMostDeg) {
+                         double truthMostDeg, const std::vector<std::pair<double, double>>& silences = {}) {
     double worstOwn = 0.0;
     std::string own;
     std::optional<std::string> againstTruth;
+    double worstBeyond = 0.0, againstS = 0.0;
     for (std::size_t k = 100; k < w.path.size(); k += 5) {
         const Watched::Place& p = w.path[k];
         const Watched::Place& second = w.path[k - 100];
         const Watched::Place& mid = w.path[k - 50];
         if (p.tick != second.tick + 100 || !p.onGround || !second.onGround || !mid.onGround) continue;
         const double delayed = secondsOf(p.tick) - 30.0;
+        if (inASilence(silences, delayed)) continue;
         const double from = delayed - kTruthBeforeS, to = delayed + kTruthAfterS;
         const double metres = metresBetween(second.at, p.at);
         if (judgeOwnWay && metres >= 0.25) {
@@ -125,25 +137,22 @@ inline Verdict noseAlong(const Watched& w, const Truth& truth, bool judgeOwnWay,
         }
         const TruthPlace& now = truth.at(delayed);
         if (!now.onGround || !now.moving || delayed < 0.0 || delayed > truth.places().back().t) continue;
-        const std::optional<bool> faces =
-            truth.facesAsNear(p.at, p.heading, from, to, 50.0, 15.0, truthMostDeg * kDegToRad);
-        if (!faces || *faces) continue;
-        if (!againstTruth)
-            againstTruth = fmt::format("heading {:.0f} deg at {:.2f} s, {}, the truth's nose {:.0f} deg at {:.1f} kt", 
-                                       gf_wrapHeading(p.heading) * kRadToDeg, secondsOf(p.tick),
+        const std::optional<double> beyond =
+            truth.facingBeyond(p.at, p.heading, from, to, 50.0, 15.0, truthMostDeg * kDegToRad);
+        if (!beyond || *beyond <= 0.0) continue;
+        againstS += 0.05;
+        if (*beyond > worstBeyond) {
+            worstBeyond = *beyond;
+            againstTruth = fmt::format("heading {:.0f} deg, {:.0f} deg beyond its truth's nose, at {:.2f} s, {}, the "
+                                       "truth's nose {:.0f} deg at {:.1f} kt",
+                                       gf_wrapHeading(p.heading) * kRadToDeg, *beyond * kRadToDeg, secondsOf(p.tick),
                                        gf_phaseName(p.phase), gf_wrapHeading(now.facingRad) * kRadToDeg, now.kt);
+        }
     }
+    if (againstTruth) *againstTruth += fmt::format(" ({:.1f} s in all)", againstS);
     if (againstTruth) return *againstTruth;
     if (worstOwn > 0.0) return own;
     return std::nullopt;
-}
-
-// Whether the time (s, the delayed stream's) lies within a silence of the
-// feed (a pause, or a stretch of jumping reports that tell as little) or
-// the 30 s after it, which no property holds the aircraft to its truth in.
-inline bool inASilence(const std::vector<std::pair<double, double>>& silences, double t) {
-    return std::any_of(silences.begin(), silences.end(),
-                       [&](const auto& s) { return t >= s.first && t < s.first + s.second + 30.0; });
 }
 
 // While the stream stands (each stop of the route that the feed reports),

@@ -240,7 +240,7 @@ protected:
         if (legacy) {
             if (!rotorcraft) judge("nose along", ground_test::legacy::noseAlong(w, 3.0, 30.0));
         } else {
-            judge("nose along", ground_test::noseAlong(w, truth, !rotorcraft, 30.0, 35.0));
+            judge("nose along", ground_test::noseAlong(w, truth, !rotorcraft, 30.0, 35.0, silences));
         }
         // 20 s to settle: the stream's first standing report comes up to 15
         // s after the stop, and the aircraft comes to rest on its way to it.

@@ -108,27 +108,31 @@ public:
         return {index(from), index(to)};
     }
 
-    // Whether the nose (`headingRad`) points the way the truth's nose did
-    // at a place near `at`, within `toleranceRad`: the places of the time
-    // window lying no more than `slackM` farther off than the nearest, and
-    // the facings each swung through within 10 s. None when no place of the
-    // window on the ground lies within `nearM`.
-    std::optional<bool> facesAsNear(const GeoPoint& at, double headingRad, double fromS, double toS, double nearM,
-                                    double slackM, double toleranceRad) const {
+    // How far (radians) the nose (`headingRad`) points beyond the ways the
+    // truth's nose did at a place near `at`, give or take `toleranceRad`
+    // (0: within): the places of the time window lying no more than
+    // `slackM` farther off than the nearest, and the facings each swung
+    // through within 10 s. None when no place of the window on the ground
+    // lies within `nearM`.
+    std::optional<double> facingBeyond(const GeoPoint& at, double headingRad, double fromS, double toS, double nearM,
+                                       double slackM, double toleranceRad) const {
         const auto [from, to] = span(fromS, toS);
         const Flat here = flat(at);
         double nearest = 1e12;
         for (std::size_t k = from; k <= to; ++k)
             if (places_[k].onGround) nearest = std::min(nearest, flatMetres(here, places_[k].flatAt));
         if (nearest > nearM) return std::nullopt;
+        double least = kPi;
         for (std::size_t k = from; k <= to; ++k) {
             const TruthPlace& p = places_[k];
             if (!p.onGround || flatMetres(here, p.flatAt) > nearest + slackM) continue;
             const double off = gf_normaliseRad(headingRad - p.facingRad);
-            for (const double o : {off, off - 2.0 * kPi, off + 2.0 * kPi})
-                if (o >= p.swingLowRad - toleranceRad && o <= p.swingHighRad + toleranceRad) return true;
+            for (const double o : {off, off - 2.0 * kPi, off + 2.0 * kPi}) {
+                const double low = p.swingLowRad - toleranceRad, high = p.swingHighRad + toleranceRad;
+                least = std::min(least, o < low ? low - o : o > high ? o - high : 0.0);
+            }
         }
-        return false;
+        return least;
     }
 
     // Whether the truth moves tail first within `nearM` of the point in

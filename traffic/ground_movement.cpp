@@ -20,6 +20,7 @@
 #include "traffic/stand_moves.h"
 #include "traffic/stand_parking.h"
 #include "traffic/state.h"
+#include "traffic/taxi_stretch.h"
 
 namespace {
 struct NearUserRow {
@@ -199,7 +200,8 @@ void lf_taxiTurn(LiveAc& aircraft) {
     if (queue[1].stationary != 0) return;
     if (queue.size() >= 3 && queue[2].stationary == 0) {
         const double turnDeg = std::fabs(gf_turnAngle(aircraft) * kRadToDeg);
-        if (turnDeg <= kNoTurnDeg) {
+        // A leg shorter than the feed's noise shows no turn: its way is the noise's.
+        if (turnDeg <= kNoTurnDeg || gf_withinTheNoise(queue[0], queue[1]) || gf_withinTheNoise(queue[1], queue[2])) {
             lf_checkSpeedChange(aircraft);
         } else if (turnDeg > kMidSampleTurnDeg && distanceNm(queue[0], queue[1]) > kFiftyMetresNm &&
                    !gf_bridgesAPause(aircraft, queue[0], queue[1]) &&

@@ -21,6 +21,7 @@
 #include "traffic/report_gate.h"
 #include "traffic/stand_parking.h"
 #include "traffic/state.h"
+#include "traffic/taxi_stretch.h"
 
 namespace {
 
@@ -949,6 +950,7 @@ void lf_decodeExisting(LiveAc& aircraft, PosSample& sample) {
     // just seen hurries the leg under way).
     if (!queue.empty() && queue.back().dueTick >= sample.dueTick) sample.dueTick = queue.back().dueTick + 1;
     queue.push_back(sample);
+    gf_smoothTheTaxiStretch(aircraft);
     gf_retimeLegForTheStreamsPace(aircraft);
     gf_retimeLegForARunAhead(aircraft, sample);
     // (Seen with this report: it may be the run's first in the air.)

@@ -27,6 +27,7 @@
 #include "traffic/stand_moves.h"
 #include "traffic/stand_parking.h"
 #include "traffic/state.h"
+#include "traffic/taxi_stretch.h"
 
 namespace {
 constexpr double kStaleUserDistanceNm = 0.08099352051835854;  // 150 m
@@ -298,6 +299,10 @@ void lf_setPosFromNewest(LiveAc& aircraft) {
         heading = aircraft.phase == AcPhase::parked ? aircraft.standHeading : front.trackDeg * kDegToRad;
     else if (aircraft.samples[1].stationary)
         heading = front.trackDeg * kDegToRad;
+    else if (front.airborne == 0 && front.trueHeading)
+        heading = *front.trueHeading;
+    else if (const std::optional<double> way = front.airborne == 0 ? gf_stretchWayRad(aircraft) : std::nullopt)
+        heading = *way;
     else
         heading = gf_bearingRad(positionOf(front), positionOf(aircraft.samples[1]));
     heading = std::fmod(heading, kTwoPi);

@@ -14,6 +14,7 @@
 #include "traffic/motion_math.h"
 #include "traffic/stand_parking.h"
 #include "traffic/state.h"
+#include "traffic/taxi_stretch.h"
 
 namespace {
 
@@ -223,8 +224,22 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         }
         wanted = facingOf(aircraft, tangent);
     }
-    const double north = (to.lat - aircraft.lat) * kMetresPerDegreeLat;
-    const double east = gf_lonDifference(aircraft.lon, to.lon) * gf_metresPerDegreeLon(aircraft.lat);
+    double north = (to.lat - aircraft.lat) * kMetresPerDegreeLat;
+    double east = gf_lonDifference(aircraft.lon, to.lon) * gf_metresPerDegreeLon(aircraft.lat);
+    // Along a leg shorter than the feed's noise (creeping, slower than 1 m/s,
+    // one shorter than a stretch), which tells no way: along the nose only,
+    // never sideways or back, the nose turning to the way a longer stretch
+    // shows (a queue creeping on).
+    const std::optional<ShortLeg> shortLeg =
+        onCurve ? std::nullopt : gf_shortTaxiLeg(aircraft, std::hypot(north, east) < kSteerLeastStepM);
+    if (shortLeg) {
+        const double noseNorth = std::cos(aircraft.heading), noseEast = std::sin(aircraft.heading);
+        const double alongM = std::max(north * noseNorth + east * noseEast, 0.0);
+        north = alongM * noseNorth;
+        east = alongM * noseEast;
+        to = {aircraft.lat + north / kMetresPerDegreeLat, aircraft.lon + east / gf_metresPerDegreeLon(aircraft.lat)};
+        wanted = shortLeg->aheadRad;
+    }
     // Creeping into place (slower than 1 m/s) it keeps its nose, as on a
     // stream's last few noisy metres.
     const bool moving = std::hypot(north, east) >= kSteerLeastStepM;

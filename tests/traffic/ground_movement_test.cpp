@@ -211,6 +211,7 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         std::size_t queued;    // after the step
         bool curve;
         std::int32_t s2After = 0;  // ticks from s1 to s2 (0: as from s0 to s1)
+        double s2M = 100.0;        // from s1 to s2
     };
     const Case cases[] = {
         {"2 degrees", 2, 300, 3, false},
@@ -224,6 +225,9 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         {"46 degrees, 6 s ahead", 46, 600, 4, false},
         {"-120 degrees, 3 s ahead", -120, 300, 2, true},
         {"170 degrees", 170, 300, 3, false},
+        // The way from s1 to a sample 4 m on is the feed's noise: no turn.
+        {"44 degrees to a sample 4 m on", 44, 300, 3, false, 0, 4.0},
+        {"44 degrees to a sample 7 m on", 44, 300, 2, true, 0, 7.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +236,7 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         const GeoPoint s1 = moved({aircraft.lat, aircraft.lon}, 90.0, 100.0);
         aircraft.samples.front() = sampleAt({aircraft.lat, aircraft.lon}, 10.0, 40000);
         aircraft.samples.push_back(sampleAt(s1, 10.0, 40000 + c.s1After));
-        aircraft.samples.push_back(sampleAt(moved(s1, 90.0 + c.turnDeg, 100.0), 10.0,
+        aircraft.samples.push_back(sampleAt(moved(s1, 90.0 + c.turnDeg, c.s2M), 10.0,
                                             40000 + c.s1After + (c.s2After != 0 ? c.s2After : c.s1After)));
         nextPosGround(aircraft);
         EXPECT_EQ(aircraft.samples.size(), c.queued);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "simlink/sim_ids.h"
 #include "traffic/ground_movement.h"
@@ -98,7 +101,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"pushed back, the tail 10 degrees off", SizeCategory::Large, AcPhase::pushing_back, 190.0, 0.05, 1.0, rate},
         {"pushed back, the tail 40 degrees off", SizeCategory::Large, AcPhase::pushing_back, 220.0, 0.05, 0.3,
          2 * rate, true},
-        {"creeping 90 degrees off", SizeCategory::Large, AcPhase::taxi, 90.0, 0.005, 1.0, 0.0},
+        {"creeping 90 degrees off, its stream at rest there", SizeCategory::Large, AcPhase::taxi, 90.0, 0.005, 1.0, 0.0},
         {"a helicopter side-stepping 90 degrees off", SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, 0.0},
         // Hover-taxiing at 6 m/s its reports a few seconds apart lie near:
         // it still goes nose first.
@@ -187,6 +190,65 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
             const double wentDeg = std::atan2((ac.lon - kLon) * std::cos(kLat * kDegToRad), ac.lat - kLat) * kRadToDeg;
             EXPECT_NEAR(gf_normaliseRad(wentDeg * kDegToRad - facing) * kRadToDeg, 0.0, 0.01);
         }
+    }
+}
+
+// Creeping (slower than 1 m/s) to a sample a few metres off, its stream
+// going on after it (a queue creeping on a noisy grid): the way there is
+// noise. The aircraft goes along its nose only, never sideways or back, and
+// turns its nose only to the way a sample 15 m or more off shows.
+TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
+    struct Case {
+        const char* name;
+        double wayDeg;                    // the step's direction; the nose points north
+        std::optional<double> aheadDeg;   // a queued sample 40 m off this way
+        double share;                     // of the step made, along the nose
+        double turnedDeg;
+    };
+    const double rate = 0.07;
+    const Case cases[] = {
+        {"90 degrees off, none farther: it stays, its nose kept", 90.0, std::nullopt, 0.0, 0.0},
+        {"30 degrees off, none farther: along its nose", 30.0, std::nullopt, std::cos(30.0 * kDegToRad), 0.0},
+        {"behind it: it stays", 180.0, std::nullopt, 0.0, 0.0},
+        {"30 degrees off, the stream on 40 m east: turning that way", 30.0, 90.0, std::cos(30.0 * kDegToRad), rate},
+        {"ahead, the stream on 40 m north: no turn", 0.0, 0.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCase();
+        const double metres = 0.005;
+        const auto offset = [](double bearingDeg, double m) {
+            return std::pair{kLat + m * std::cos(bearingDeg * kDegToRad) / 111132.95,
+                             kLon + m * std::sin(bearingDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad))};
+        };
+        const auto [nearLat, nearLon] = offset(c.wayDeg, 4.0);
+        PosSample near = sampleAt(nearLat, nearLon, 0, 2, 0, 9000);
+        near.streamTick = 9000;
+        std::vector<PosSample> samples{near};
+        PosSample after = near;
+        after.stationary = 1;
+        after.dueTick = after.streamTick = 9500;
+        if (c.aheadDeg) {
+            const auto [aheadLat, aheadLon] = offset(*c.aheadDeg, 40.0);
+            after.lat = aheadLat;
+            after.lon = aheadLon;
+            after.stationary = 0;
+        }
+        samples.push_back(after);
+        LiveAc& ac = addActive(SizeCategory::Large, samples, 0.0);
+        ac.lat = kLat;
+        ac.lon = kLon;
+        ac.samples.front().dueTick = g_tick + 800;
+        gf_setPhase(ac, AcPhase::taxi);
+        ac.turnRate = ac.turnRateBase = rate * kDegToRad;
+        ac.latStep = metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+        ac.lonStep = metres * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        lf_followCurve(ac);
+        const double north = (ac.lat - kLat) * 111132.95;
+        const double east = (ac.lon - kLon) * 111132.95 * std::cos(kLat * kDegToRad);
+        EXPECT_NEAR(north / metres, c.share, 0.01) << "along the nose";
+        EXPECT_NEAR(east / metres, 0.0, 0.01) << "never sideways";
+        EXPECT_NEAR(gf_normaliseRad(ac.heading) * kRadToDeg, c.turnedDeg, 1e-6);
     }
 }
 

@@ -1,0 +1,140 @@
+#include "traffic/taxi_stretch.h"
+
+#include <cmath>
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "traffic/motion_math.h"
+#include "traffic/state.h"
+
+namespace {
+
+// Longer than the feed's noise several times over: the way between two
+// points this far apart is off by a few degrees at most.
+constexpr double kStretchM = 15.0;
+// The samples between two this far apart are pulled onto the line between
+// them: a queue creeping on may be heard every few metres.
+constexpr double kSmoothedStretchM = 10.0;
+// Farther off the line than this a sample is no noise but a corner.
+constexpr double kLineNoiseM = 6.0;
+// Faster than this the reports lie far enough apart to tell the way.
+constexpr double kSmoothedBelowKt = 20.0;
+
+struct Flat {
+    double northM, eastM;
+};
+
+Flat flatFrom(const GeoPoint& origin, const GeoPoint& p) {
+    return {(p.lat - origin.lat) * kMetresPerDegreeLat,
+            gf_lonDifference(origin.lon, p.lon) * gf_metresPerDegreeLon(origin.lat)};
+}
+
+GeoPoint pointFrom(const GeoPoint& origin, const Flat& f) {
+    return {origin.lat + f.northM / kMetresPerDegreeLat, origin.lon + f.eastM / gf_metresPerDegreeLon(origin.lat)};
+}
+
+double metres(const PosSample& a, const GeoPoint& b) { return gf_distanceNm(gf_samplePoint(a), b) * kMetersPerNm; }
+
+bool taxiesOnItsOwn(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
+           aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft;
+}
+
+// A sample of the stream's own report, on the ground, at a taxi's pace.
+bool smoothable(const PosSample& s) {
+    return s.streamTick != 0 && s.airborne == 0 && s.stationary == 0 && s.groundSpeedKt < kSmoothedBelowKt;
+}
+
+}  // namespace
+
+void gf_smoothTheTaxiStretch(LiveAc& aircraft) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    if (!taxiesOnItsOwn(aircraft) || queue.size() < 3) return;
+    const PosSample& newest = queue.back();
+    if (newest.airborne != 0 || newest.groundSpeedKt >= kSmoothedBelowKt) return;
+    const GeoPoint end = gf_samplePoint(newest);
+    // The stretch's start: the last sample (or the aircraft, where it is)
+    // a stretch's length back; none across a pause of the feed.
+    std::size_t first = queue.size() - 1;
+    GeoPoint start = gf_acPoint(aircraft);
+    bool found = false;
+    while (first > 0) {
+        --first;
+        const PosSample& s = queue[first];
+        if (s.airborne != 0 || s.groundSpeedKt >= kSmoothedBelowKt) return;
+        if (s.streamTick != 0 && queue[first + 1].streamTick != 0 &&
+            queue[first + 1].streamTick - s.streamTick >= gf_roundTicks(kFeedPauseS * 100.0))
+            return;
+        if (metres(s, end) >= kSmoothedStretchM && first + 2 < queue.size()) {
+            start = gf_samplePoint(s);
+            found = true;
+            break;
+        }
+    }
+    if (!found && gf_distanceNm(gf_acPoint(aircraft), end) * kMetersPerNm < kSmoothedStretchM) return;
+    const std::size_t from = found ? first + 1 : 0;
+    const Flat line = flatFrom(start, end);
+    const double length = std::hypot(line.northM, line.eastM);
+    if (length < kSmoothedStretchM) return;
+    const Flat along{line.northM / length, line.eastM / length};
+    // Each sample's place along the line, in order; none moved unless all
+    // lie within the noise of it (else the stretch holds a corner).
+    std::vector<double> places;
+    double reached = 0.0;
+    // (The front sample is the one the aircraft is on its way to: left as it is.)
+    const std::size_t k0 = std::max<std::size_t>(from, 1);
+    for (std::size_t k = k0; k + 1 < queue.size(); ++k) {
+        const Flat f = flatFrom(start, gf_samplePoint(queue[k]));
+        const double on = f.northM * along.northM + f.eastM * along.eastM;
+        const double aside = -f.northM * along.eastM + f.eastM * along.northM;
+        if (std::fabs(aside) > kLineNoiseM || on < -kLineNoiseM || on > length + kLineNoiseM) return;
+        reached = std::clamp(std::max(on, reached), 0.0, length);
+        places.push_back(reached);
+    }
+    for (std::size_t k = k0; k + 1 < queue.size(); ++k) {
+        PosSample& s = queue[k];
+        if (!smoothable(s)) continue;
+        const double at = places[k - k0];
+        const GeoPoint p = pointFrom(start, {along.northM * at, along.eastM * at});
+        s.lat = p.lat;
+        s.lon = p.lon;
+    }
+}
+
+std::optional<double> gf_stretchWayRad(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (queue.empty() || queue.front().airborne != 0) return std::nullopt;
+    for (std::size_t k = 1; k < queue.size(); ++k) {
+        if (queue[k].airborne != 0) return std::nullopt;
+        if (gf_distanceNm(gf_samplePoint(queue.front()), gf_samplePoint(queue[k])) * kMetersPerNm >= kStretchM)
+            return gf_bearingRad(gf_samplePoint(queue.front()), gf_samplePoint(queue[k]));
+    }
+    return std::nullopt;
+}
+
+std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    // (The stream's last sample, where it came to rest, is crept onto: that
+    // is where the aircraft stands, on a stand, say.)
+    if (!taxiesOnItsOwn(aircraft) || aircraft.reversing != 0 || queue.size() < 2 || queue.front().airborne != 0 ||
+        queue.front().groundSpeedKt >= kSmoothedBelowKt)
+        return std::nullopt;
+    const GeoPoint here = gf_acPoint(aircraft);
+    const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
+    if (legM >= (creeping ? kStretchM : kLineNoiseM)) return std::nullopt;
+    ShortLeg leg;
+    for (const PosSample& s : queue) {
+        if (s.airborne != 0) break;
+        if (gf_distanceNm(here, gf_samplePoint(s)) * kMetersPerNm >= kStretchM) {
+            leg.aheadRad = gf_bearingRad(here, gf_samplePoint(s));
+            break;
+        }
+    }
+    return leg;
+}
+
+bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
+    return a.airborne == 0 && b.airborne == 0 &&
+           gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
+}

@@ -1,0 +1,36 @@
+// The way a taxiing aircraft goes, read from a stretch of its stream longer
+// than the feed's noise rather than from each report: a surface feed puts
+// positions on a coarse grid with metres of noise, so that reports a few
+// metres apart (a slow taxi, a queue creeping on) point every which way.
+#pragma once
+
+#include <optional>
+
+#include "traffic/aircraft_records.h"
+
+// Pulls the samples queued between a stretch's ends onto the line between
+// them, in order along it, where they lie within the feed's noise of it; the
+// stretch ends at the newest sample and starts at the last one (or the
+// aircraft) at least a stretch's length back. Only for an aircraft taxiing
+// on its own (no roll, no push), and only samples of the stream's reports.
+void gf_smoothTheTaxiStretch(LiveAc& aircraft);
+
+// The way (radians) from the front sample to the first queued sample on
+// the ground a stretch's length or more away from it; none when none is.
+std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
+
+// A taxiing aircraft's leg to its front sample shorter than the feed's
+// noise (shorter than a stretch while `creeping`, slower than 1 m/s), the
+// stream going on after it: the way to that sample is the noise as much as
+// a move. The aircraft
+// then goes along its nose (never back), and turns its nose only to the
+// way a stretch on shows (`aheadRad`: from where it is to the first queued
+// sample a stretch's length or more away; none: it keeps its nose).
+struct ShortLeg {
+    std::optional<double> aheadRad;
+};
+std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
+
+// Whether two samples on the ground lie so near each other that the way
+// from one to the other is the feed's noise.
+bool gf_withinTheNoise(const PosSample& a, const PosSample& b);

@@ -117,6 +117,15 @@ double steerShare(double off) {
     return (kCreepRoundOffRad - a) / (kCreepRoundOffRad - kSteerFreeRad);
 }
 
+// No aircraft turns on the ground faster than this many times its kind's
+// rate, however tight the curve it was given or however little time there
+// is for it: it slows in the turn instead (see steerShare).
+constexpr double kMostTurnRateShare = 3.0;
+
+double groundTurnRate(const LiveAc& aircraft, double rate) {
+    return aircraft.turnRateBase > 0.0 ? std::min(rate, kMostTurnRateShare * aircraft.turnRateBase) : rate;
+}
+
 void turnTowards(LiveAc& aircraft, double wanted, double rate) {
     const double difference = gf_normaliseRad(wanted - aircraft.heading);
     if (std::fabs(difference) > kTurnDeadBandRad) aircraft.heading += std::copysign(rate, difference);
@@ -258,7 +267,7 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
             wanted = aircraft.targetBearing;
     }
     if (!moving) {
-        if (wanted) turnTowards(aircraft, *wanted, aircraft.turnRate);
+        if (wanted) turnTowards(aircraft, *wanted, groundTurnRate(aircraft, aircraft.turnRate));
         aircraft.lat = to.lat;
         aircraft.lon = to.lon;
         curve.t = nextT;
@@ -269,7 +278,7 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     const double least = std::fabs(offBefore) >= kCreepRoundOffRad   ? 2.0 * aircraft.turnRateBase
                          : std::fabs(offBefore) > kSteerFreeRad ? aircraft.turnRateBase
                                                                  : 0.0;
-    const double rate = std::max(aircraft.turnRate, least);
+    const double rate = groundTurnRate(aircraft, std::max(aircraft.turnRate, least));
     if (wanted) turnTowards(aircraft, *wanted, rate);
     const double offAfter = gf_normaliseRad(way - facingOf(aircraft, aircraft.heading));
     // A helicopter coming round drifts the way it goes at a side-step's pace
@@ -334,7 +343,8 @@ void moveAndTurn(LiveAc& aircraft) {
     }
     if (wanted) {
         const double difference = gf_normaliseRad(*wanted - aircraft.heading);
-        if (std::fabs(difference) > kTurnDeadBandRad) aircraft.heading += std::copysign(aircraft.turnRate, difference);
+        const double rate = aircraft.groundMode != 0 ? groundTurnRate(aircraft, aircraft.turnRate) : aircraft.turnRate;
+        if (std::fabs(difference) > kTurnDeadBandRad) aircraft.heading += std::copysign(rate, difference);
     }
     aircraft.heading = wrapHeadingFast(aircraft.heading);
 }

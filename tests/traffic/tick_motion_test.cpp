@@ -65,6 +65,40 @@ TEST_F(TickMotion, TurnTowardsTheWantedHeadingWithADeadBand) {
     }
 }
 
+// However tight the turn it was given (a curve to make up lost time, say),
+// on the ground an aircraft turns no faster than three times its kind's
+// rate; in the air the rate it was given holds.
+TEST_F(TickMotion, OnTheGroundATurnNeverOutrunsThreeTimesItsKindsRate) {
+    struct Case {
+        const char* name;
+        AcPhase phase;
+        bool onTheGround;
+        double turnedDeg;
+    };
+    const double base = 0.07;  // Large: degrees per tick
+    const Case cases[] = {
+        {"driving onto its stand", AcPhase::parking, true, 3 * base},
+        {"taxiing, the way 30 degrees off", AcPhase::taxi, true, 3 * base},
+        {"flying", AcPhase::flying, false, 10 * base},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCase();
+        LiveAc& ac = addActive(SizeCategory::Large, {sampleAt(kLat, kLon, c.onTheGround ? 0 : 3000, 20, 0, 9000)}, 0.0);
+        ac.samples.front().dueTick = g_tick + 1000;
+        gf_setPhase(ac, c.phase);
+        ac.groundMode = c.onTheGround ? 1 : 0;
+        ac.turnRateBase = base * kDegToRad;
+        ac.turnRate = 10 * base * kDegToRad;
+        ac.targetBearing = 30.0 * kDegToRad;
+        ac.turningToBearing = 1;
+        ac.latStep = 0.2 * std::cos(30.0 * kDegToRad) / 111132.95;
+        ac.lonStep = 0.2 * std::sin(30.0 * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        lf_followCurve(ac);
+        EXPECT_NEAR(gf_normaliseRad(ac.heading) * kRadToDeg, c.turnedDeg, 1e-6);
+    }
+}
+
 // On the ground an aircraft moves the way its nose points (its tail when
 // pushed back, or pushed or towed back from where it stood, its stream
 // slower than 4 kt): with the way up to 12 degrees off it makes its whole step,

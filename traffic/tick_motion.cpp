@@ -91,13 +91,16 @@ bool steersOnGround(const LiveAc& aircraft) {
 }
 
 // The way the stream's nose points where the aircraft goes, as the heading
-// field of the report it goes to says it (none: a sample of its own, or a
-// report without the field).
+// field of the next report on the ground says it (none: no report queued
+// carries the field). Samples of its own between (a mid sample, a hold) tell
+// nothing: the report beyond does, so that the aircraft does not turn
+// about at each.
 std::optional<double> streamNoseAt(const LiveAc& aircraft) {
-    if (aircraft.samples.empty()) return std::nullopt;
-    const PosSample& target = aircraft.samples.front();
-    if (target.streamTick == 0 || target.airborne != 0) return std::nullopt;
-    return target.trueHeading;
+    for (const PosSample& s : aircraft.samples) {
+        if (s.streamTick == 0 || s.airborne != 0) continue;
+        return s.trueHeading;
+    }
+    return std::nullopt;
 }
 
 double facingOf(const LiveAc& aircraft, double heading) {
@@ -113,15 +116,16 @@ double facingOf(const LiveAc& aircraft, double heading) {
 // Where the sample it goes to carries the stream's heading field, that
 // field tells: a nose pointing back against the way there is a tow or push
 // tail first, however long and however fast its fields read, and the
-// aircraft goes so, its tail coming round onto the way where it points
-// aside (the nose is the stream's, not the way's); a nose along the way or
-// across it is a taxi, never tail first (a backtrack turning round after a
-// stop).
+// aircraft goes so while the way lies on its tail's side; a nose along the
+// way or across it is a taxi, never tail first (a backtrack turning round
+// after a stop).
 bool pushedTailFirst(const LiveAc& aircraft, double way) {
     const bool going = aircraft.reversing != 0;
     if (const std::optional<double> nose = streamNoseAt(aircraft)) {
         if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
-        return std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad;
+        return std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad &&
+               std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
+                   (going ? kKeepReversingRad : kStartReversingRad);
     }
     if (going ? aircraft.reversedM > kPushLengthM : aircraft.stood == 0) return false;
     if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft ||

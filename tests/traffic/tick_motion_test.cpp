@@ -138,13 +138,13 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          2 * rate, true, 0.0, 2.0, false, false, 61.0},
         // Where the report it goes to carries the stream's heading field,
         // that tells: a nose against the way is a tow tail first however
-        // long and fast (its tail coming round onto the way), one along the
-        // way a backtrack turning round, never tail first.
+        // long and fast, one along the way a backtrack turning round, never
+        // tail first.
         {"towed 200 m, the stream's nose against the way at 8 kt: on tail first", SizeCategory::Large,
          AcPhase::taxi, 180.0, 0.02, 1.0, 0.0, false, 0.0, 8.0, true, false, 200.0, false, false, 0.0},
-        {"the way 120 degrees off the tail, the stream's nose against it: tail first, coming round",
-         SizeCategory::Large, AcPhase::taxi, 60.0, 0.05, 0.3, -2 * rate, false, 0.0, 2.0, true, true, -1.0, false,
-         false, 240.0},
+        {"moving off at 8 kt, the way 10 degrees off the tail, the stream's nose against it: tail first",
+         SizeCategory::Large, AcPhase::taxi, 190.0, 0.02, 1.0, rate, false, 0.0, 8.0, true, true, -1.0, false, false,
+         10.0},
         {"the way behind at 2 kt, the stream's nose along it (a backtrack): coming round", SizeCategory::Large,
          AcPhase::taxi, 180.0, 0.05, 0.3, 2 * rate, true, 0.0, 2.0, false, true, -1.0, false, false, 180.0},
         // A step planned faster than it taxies (re-aimed tick by tick while

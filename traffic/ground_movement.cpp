@@ -154,6 +154,12 @@ void lf_pushBackStep(LiveAc& aircraft) {
         return;
     }
     if (aircraft.pushBackCountdown >= 1) return;
+    // The stream heard meanwhile with its nose come round: the push ends in
+    // that turn, from the sample reached now.
+    if (aircraft.heardWhilePushing && lf_turnAtThePushsEnd(aircraft, *aircraft.heardWhilePushing)) {
+        queue.push_front(queue.front());
+        return;
+    }
     aircraft.targetBearing = aircraft.heading;
     gf_queueEngineStart(aircraft.objectId);
     gf_setThrottle(aircraft, 0);

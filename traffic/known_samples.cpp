@@ -19,6 +19,7 @@
 #include "traffic/park_airport.h"
 #include "traffic/removal.h"
 #include "traffic/report_gate.h"
+#include "traffic/stand_moves.h"
 #include "traffic/stand_parking.h"
 #include "traffic/state.h"
 #include "traffic/taxi_stretch.h"
@@ -255,6 +256,7 @@ void lf_releaseWithTheStream(LiveAc& aircraft, const PosSample& sample) {
 // again, farther from the aircraft than its reports scatter beyond the
 // aircraft's radius (towed while the feed was quiet).
 bool lf_pushedBackSample(LiveAc& aircraft, PosSample& sample) {
+    if (lf_turnAtThePushsEnd(aircraft, sample)) return false;
     const double d = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample));
     const double r = aircraft.radiusNm;
     const bool stoodKnown = aircraft.pushedStoodLat != 0.0 || aircraft.pushedStoodLon != 0.0;
@@ -1078,7 +1080,10 @@ bool checkExtendingSituations(LiveAc& aircraft, PosSample& sample) {
     switch (aircraft.phase) {
         case AcPhase::pushing_back:
             if (!STRAIGHT_PBS_ONLY.value && aircraft.pushBackCountdown == 2) lf_readTurnSide(aircraft, sample);
-            if (sample.airborne == 0) aircraft.heardWhilePushing = sample;
+            if (sample.airborne == 0) {
+                aircraft.heardWhilePushing = sample;
+                lf_pushNoFartherThan(aircraft, sample);
+            }
             return false;
         case AcPhase::pushed_back:
             return lf_pushedBackSample(aircraft, sample);

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <numbers>
+#include <optional>
 
 #include "airports/airport_services.h"
 #include "airports/stands.h"
 #include "app/services/state.h"
 #include "foundation/log.h"
+#include "settings/settings.h"
 #include "simlink/request_queues.h"
 #include "traffic/ai_controls.h"
 #include "traffic/engine_jobs.h"
@@ -25,6 +27,12 @@ constexpr double kArrivedNm = 0.0010799136069114472;  // 2 m
 constexpr int kUseArrived = 0;
 // A tug's fastest push (2.5 m/s).
 constexpr double kPushCeilingKt = 4.86;
+// The stream's nose come round this far from the aircraft's after a push is
+// a turn at its end (less is its heading field's noise); farther round, a
+// push that turns it about, which no quarter turn makes.
+constexpr double kPushTurnLeastRad = 30.0 * kDegToRad;
+constexpr double kPushTurnMostRad = 135.0 * kDegToRad;
+constexpr double kPushTurnNm = 5.0 / kMetersPerNm;  // the turn's radius at most
 
 std::int32_t now() { return g_tick.load(std::memory_order_relaxed); }
 
@@ -104,6 +112,79 @@ void lf_startPushBack(LiveAc& aircraft) {
     gf_setPhase(aircraft, AcPhase::pushing_back);
     aircraft.pushBackCountdown = 2;
     aircraft.heardWhilePushing.reset();
+}
+
+namespace {
+// How far (rad) the stream's nose has come round from the way the aircraft
+// points, as a report's heading field shows it: a turn at the end of the
+// push, or none (no field, or within its noise, or turned about).
+std::optional<double> pushTurnShown(const LiveAc& aircraft, const PosSample& heard) {
+    if (!heard.trueHeading || heard.airborne != 0 || STRAIGHT_PBS_ONLY.value) return std::nullopt;
+    const double turned = gf_normaliseRad(*heard.trueHeading - aircraft.heading);
+    if (std::fabs(turned) < kPushTurnLeastRad || std::fabs(turned) > kPushTurnMostRad) return std::nullopt;
+    return turned;
+}
+}  // namespace
+
+void lf_pushNoFartherThan(LiveAc& aircraft, const PosSample& heard) {
+    if (aircraft.samples.empty() || aircraft.turnSide[1] != 0 || !pushTurnShown(aircraft, heard)) return;
+    const GeoPoint stand{aircraft.standLat, aircraft.standLon};
+    const double back = aircraft.standHeading + std::numbers::pi;
+    const GeoPoint there = gf_samplePoint(heard);
+    const double alongNm =
+        gf_distanceNm(stand, there) * std::cos(gf_normaliseRad(gf_bearingRad(stand, there) - back));
+    PosSample& end = aircraft.samples.back();
+    const double endNm = gf_distanceNm(stand, gf_samplePoint(end));
+    const double stopNm = std::max(alongNm, gf_distanceNm(stand, gf_acPoint(aircraft)));
+    if (stopNm >= endNm || end.groundSpeedKt <= 0.0) return;
+    const GeoPoint stop = gf_destinationPoint(gf_samplePoint(end), aircraft.standHeading, (endNm - stopNm) * kFeetPerNm);
+    end.lat = stop.lat;
+    end.lon = stop.lon;
+    end.dueTick = dueIn(gf_roundTicks(gf_distanceNm(gf_acPoint(aircraft), stop) / end.groundSpeedKt * kTicksPerHour));
+    for (PosSample& s : aircraft.samples) s.dueTick = std::min(s.dueTick, end.dueTick);
+}
+
+bool lf_turnAtThePushsEnd(LiveAc& aircraft, const PosSample& heard) {
+    if (aircraft.samples.empty() || aircraft.turnSide[1] != 0) return false;
+    const std::optional<double> shown = pushTurnShown(aircraft, heard);
+    if (!shown) return false;
+    const double turned = *shown;
+    // The tail goes on back a little and round to the side the nose leaves,
+    // so that the nose ends where the stream's points: a tug's tight turn,
+    // no farther from where the stream stands than it need be.
+    const GeoPoint here = gf_acPoint(aircraft);
+    const double sideFeet = std::min(aircraft.radiusNm, kPushTurnNm) * kFeetPerNm;
+    const GeoPoint control = gf_destinationPoint(here, aircraft.heading + std::numbers::pi, sideFeet);
+    const GeoPoint end = gf_destinationPoint(control, *heard.trueHeading + std::numbers::pi, sideFeet);
+    const double paceKt = std::min(aircraft.taxiSpeedKt, kPushCeilingKt);
+    PosSample start = taxiSample(aircraft, here);
+    start.groundSpeedKt = paceKt;
+    start.dueTick = dueIn(1);
+    PosSample through = taxiSample(aircraft, control);
+    through.groundSpeedKt = paceKt;
+    PosSample last = through;
+    last.lat = end.lat;
+    last.lon = end.lon;
+    const double wayNm = 2.0 * sideFeet / kFeetPerNm;
+    last.dueTick = dueIn(1 + std::max(gf_roundTicks(wayNm / paceKt * kTicksPerHour),
+                                      gf_roundTicks(std::fabs(turned) / std::max(aircraft.turnRateBase, 1e-6))));
+    through.dueTick = gf_roundTicks((static_cast<double>(start.dueTick) + last.dueTick) / 2.0);
+    aircraft.samples.clear();
+    aircraft.samples.push_back(start);
+    aircraft.samples.push_back(through);
+    aircraft.samples.push_back(last);
+    aircraft.pushBackAltEnd = last;
+    aircraft.turnSide[0] = turned > 0.0 ? 1 : 0;
+    aircraft.turnSide[1] = 1;
+    aircraft.targetBearing = aircraft.heading;
+    aircraft.turningToBearing = 0;
+    aircraft.refillState = 0;
+    aircraft.holding = 0;
+    aircraft.holdStartTick = 0;
+    gf_setPhase(aircraft, AcPhase::pushing_back);
+    aircraft.pushBackCountdown = 2;
+    aircraft.heardWhilePushing.reset();
+    return true;
 }
 
 void lf_pullOut(LiveAc& aircraft) {

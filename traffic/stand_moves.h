@@ -12,5 +12,14 @@ void lf_towedParks(LiveAc& aircraft);
 // A parked aircraft leaves backwards: straight back 2.5 stand radii, then
 // (when the stream tells the side) a quarter turn.
 void lf_startPushBack(LiveAc& aircraft);
+// A pushing aircraft whose stream shows its nose come round at the end of
+// its push (a report's heading field) pushes no farther back from the stand
+// than that report lies (its own push runs a length of its own).
+void lf_pushNoFartherThan(LiveAc& aircraft, const PosSample& heard);
+// A pushed-back aircraft whose stream shows its nose come round at the end
+// of its push (the heading field of a report heard) turns so too, its tail
+// going on round to the side: a push once more, a quarter turn or so. False
+// where the report shows no such turn, or the push turned already.
+bool lf_turnAtThePushsEnd(LiveAc& aircraft, const PosSample& heard);
 // A parked aircraft leaves forwards: two of its radii ahead of the stand.
 void lf_pullOut(LiveAc& aircraft);

@@ -67,6 +67,9 @@ constexpr double kPushLengthM = 60.0;                   // nor a longer push
 constexpr double kStartReversingRad = 45.0 * kDegToRad;
 constexpr double kKeepReversingRad = 90.0 * kDegToRad;
 constexpr double kPushStepM = 0.025;
+// A stream's heading field this far off the way shows the tail leading
+// (a field across the way is no push: a stale one, say, from before a turn).
+constexpr double kTailLeadsRad = 100.0 * kDegToRad;
 
 bool steersOnGround(const LiveAc& aircraft) {
     if (aircraft.groundMode == 0 || (aircraft.phase != AcPhase::taxi && aircraft.phase != AcPhase::parking &&
@@ -88,6 +91,19 @@ bool steersOnGround(const LiveAc& aircraft) {
             gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(aircraft.samples.front())) > kScatterReachNm);
 }
 
+// The way the stream's nose points where the aircraft goes, as the heading
+// field of the next report on the ground says it (none: no report queued
+// carries the field). Samples of its own between (a mid sample, a hold) tell
+// nothing: the report beyond does, so that the aircraft does not turn
+// about at each.
+std::optional<double> streamNoseAt(const LiveAc& aircraft) {
+    for (const PosSample& s : aircraft.samples) {
+        if (s.streamTick == 0 || s.airborne != 0) continue;
+        return s.trueHeading;
+    }
+    return std::nullopt;
+}
+
 double facingOf(const LiveAc& aircraft, double heading) {
     return aircraft.phase == AcPhase::pushing_back || aircraft.reversing != 0 ? heading + kPi : heading;
 }
@@ -97,8 +113,21 @@ double facingOf(const LiveAc& aircraft, double heading) {
 // stream shows no more) as it moves off. It goes tail first, as the
 // push-back off a stand does, rather than coming round on the spot; once
 // going it keeps on while the way lies on its tail's side.
+//
+// Where the sample it goes to carries the stream's heading field, that
+// field tells: a nose pointing back against the way there is a tow or push
+// tail first, however long and however fast its fields read, and the
+// aircraft goes so while the way lies on its tail's side; a nose along the
+// way or across it is a taxi, never tail first (a backtrack turning round
+// after a stop).
 bool pushedTailFirst(const LiveAc& aircraft, double way) {
     const bool going = aircraft.reversing != 0;
+    if (const std::optional<double> nose = streamNoseAt(aircraft)) {
+        if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
+        return std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad &&
+               std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
+                   (going ? kKeepReversingRad : kStartReversingRad);
+    }
     if (going ? aircraft.reversedM > kPushLengthM : aircraft.stood == 0) return false;
     if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft ||
         aircraft.samples.empty() || (!going && aircraft.samples.front().groundSpeedKt >= kStartPushKt) ||

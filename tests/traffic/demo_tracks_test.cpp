@@ -67,6 +67,7 @@ struct Expected {
     double ceilingKt = 30.0;       // its category's taxi speed: never faster on the ground off the runway's rolls
     const char* bornOn = nullptr;  // created parked on this stand
     bool leaves = false;           // ... and pushed back off it with its delayed stream
+    bool pullsOut = false;         // ... and driven off it forwards with its delayed stream
     bool staysOn = false;          // ... and parked on it as long as it is shown
     const char* parksOn = nullptr; // parked on this stand soon after its delayed stream stood still there
     // ... this soon: an arrival creeping onto its stand drives the last
@@ -173,7 +174,7 @@ Verdict bornOn(const Played& p, const char* stand) {
 // within 30 s of its delayed stream's first record there (a stray's or a
 // jump's apart, 30 m or more off where the aircraft really was: a record
 // that shows the move).
-Verdict leaves(const Played& p, const char* stand) {
+Verdict leaves(const Played& p, const char* stand, bool pushed = true) {
     const GeoPoint at = standPoint(stand);
     const double radius = standRadiusM(stand);
     const auto off = std::find_if(p.fixes.begin(), p.fixes.end(), [&](const Fix& f) {
@@ -184,8 +185,10 @@ Verdict leaves(const Played& p, const char* stand) {
     if (off == p.fixes.end()) return fmt::format("its stream never left {}", stand);
     const double streamOff = off->t + kDelayS;
     const double due = streamOff + 30.0;
-    if (std::find(p.w.phases.begin(), p.w.phases.end(), AcPhase::pushing_back) == p.w.phases.end())
-        return fmt::format("never pushed back (phases {})", phasesText(p.w));
+    const bool pushedBack =
+        std::find(p.w.phases.begin(), p.w.phases.end(), AcPhase::pushing_back) != p.w.phases.end();
+    if (pushed && !pushedBack) return fmt::format("never pushed back (phases {})", phasesText(p.w));
+    if (!pushed && pushedBack) return fmt::format("pushed back, its stream going forwards (phases {})", phasesText(p.w));
     for (const Watched::Place& place : p.w.path)
         if (metresBetween(place.at, at) > radius) {
             if (secondsOf(place.tick) <= due) return std::nullopt;
@@ -700,7 +703,7 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
              // it stays on its stand, and the one whose stream pauses as it
              // taxis by holds there, one object each.
              {.callsign = "PHNXA", .bornOn = "J3", .staysOn = true},
-             {.callsign = "TFL605", .phases = {parked, taxi}, .bornOn = "J6"},
+             {.callsign = "TFL605", .phases = {parked, taxi}, .bornOn = "J6", .pullsOut = true},
              // The helicopter hover-taxiing a few feet up, then lifting off.
              {.callsign = "PHMAB", .phases = {taxi, take_off, flying}, .ceilingKt = 40.0, .takesOff = true},
          }},
@@ -736,6 +739,8 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
             if (!e.phases.empty()) judge("its phases", phasesInOrder(p, e.phases));
             if (e.bornOn) judge(fmt::format("created parked on {}", e.bornOn).c_str(), bornOn(p, e.bornOn));
             if (e.bornOn && e.leaves) judge(fmt::format("pushed back from {}", e.bornOn).c_str(), leaves(p, e.bornOn));
+            if (e.bornOn && e.pullsOut)
+                judge(fmt::format("pulled out of {}", e.bornOn).c_str(), leaves(p, e.bornOn, false));
             if (e.bornOn && e.staysOn) judge(fmt::format("stays on {}", e.bornOn).c_str(), staysOn(p, e.bornOn));
             if (e.lands) judge("landed after its final", lands(p, 10.0));
             if (e.parksOn)

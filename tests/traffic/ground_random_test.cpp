@@ -284,8 +284,8 @@ protected:
         for (const Watched::Place& p : w.path) {
             if (p.tick % every != 0) continue;
             const GeoPoint stream = engine_test::streamAt(fixes, p.tick / 100.0 - 30.0);
-            fmt::print("t={:g} {} roll {} ground {} alt {:.0f} hdg {:.0f} N {:.1f} E {:.1f}  stream N {:.1f} E {:.1f}\n",
-                       p.tick / 100.0, gf_phaseName(p.phase), p.roll, p.onGround, p.altitudeFt - kFieldElevationFt,
+            fmt::print("t={:g} {}{} roll {} ground {} alt {:.0f} hdg {:.0f} N {:.1f} E {:.1f}  stream N {:.1f} E {:.1f}\n",
+                       p.tick / 100.0, gf_phaseName(p.phase), p.reversing ? " rev" : "", p.roll, p.onGround, p.altitudeFt - kFieldElevationFt,
                        p.heading * kRadToDeg, (p.at.lat - engine_test::kFieldLat) * kMetresPerDegreeLat,
                        gf_lonDifference(engine_test::kFieldLon, p.at.lon) * gf_metresPerDegreeLon(p.at.lat),
                        (stream.lat - engine_test::kFieldLat) * kMetresPerDegreeLat,

@@ -3,6 +3,9 @@
 // cargo learning of the stand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "app/services/state.h"
 #include "ground_fixture.h"
 #include "traffic/motion_math.h"
@@ -93,6 +96,61 @@ TEST_F(StandMoves, APushTheStreamAlreadyMadeIsMadeUpAtATugsFastestAtMost) {
         const PosSample& back = aircraft.samples[2];
         EXPECT_NEAR(back.groundSpeedKt, row.expectKt, 0.01);
         EXPECT_NEAR(back.dueTick, 30000 + 62.5 / kMetersPerNm / row.expectKt * 360000.0, 1.0);
+    }
+}
+
+// A report heard while the aircraft pushes, its stream's nose come round
+// (its heading field): the push goes back no farther than the report lies,
+// and ends in a tight quarter turn tail first, the tail going on back and
+// round to the side the nose leaves, so that the nose ends where the
+// stream's points. A field within its noise of the stand's heading, or one
+// turned about, is no such turn.
+TEST_F(StandMoves, APushEndsInTheTurnItsStreamsNoseShows) {
+    struct Row {
+        const char* what;
+        double noseDeg;       // the report's heading field
+        double backM;         // the report, straight back off the stand
+        double endBackM;      // where the push then ends, straight back off the stand
+        std::optional<double> turnEndDeg;  // the turn's end: its bearing from the push's end (none: no turn)
+    };
+    const Row rows[] = {
+        {"standing 40 m back, its nose east: back 40 m, the tail round west", 90.0, 40.0, 40.0, 225.0},
+        {"standing 40 m back, its nose west: back 40 m, the tail round east", 270.0, 40.0, 40.0, 135.0},
+        {"beyond the push, its nose east: the whole push", 90.0, 80.0, 62.5, 225.0},
+        {"its nose 10 degrees round: the whole push, straight", 10.0, 40.0, 62.5, std::nullopt},
+        {"its nose turned about: the whole push, straight", 180.0, 40.0, 62.5, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g_liveAcs.clear();
+        LiveAc& aircraft = parkedOn(3);  // stand radius 25 m: a push of 62.5 m
+        aircraft.samples.front().dueTick = 30000;
+        lf_startPushBack(aircraft);
+        aircraft.samples.pop_back();  // a straight push: its side not known when it starts
+        PosSample heard = aircraft.samples.front();
+        const GeoPoint at = moved(standPoint(3), 180.0, row.backM);
+        heard.lat = at.lat;
+        heard.lon = at.lon;
+        heard.groundSpeedKt = 0.0;
+        heard.trueHeading = row.noseDeg * kDegToRad;
+        lf_pushNoFartherThan(aircraft, heard);
+        const GeoPoint end = pointOf(aircraft.samples.back());
+        EXPECT_NEAR(metresBetween(end, standPoint(3)), row.endBackM, 0.01);
+        // At the push's end, the report heard meanwhile.
+        aircraft.lat = end.lat;
+        aircraft.lon = end.lon;
+        aircraft.samples.resize(1);
+        gf_setPhase(aircraft, AcPhase::pushed_back);
+        const bool turns = lf_turnAtThePushsEnd(aircraft, heard);
+        ASSERT_EQ(turns, row.turnEndDeg.has_value());
+        if (!turns) continue;
+        ASSERT_EQ(aircraft.samples.size(), 3U);
+        EXPECT_EQ(aircraft.phase, AcPhase::pushing_back);
+        const GeoPoint turnEnd = pointOf(aircraft.samples.back());
+        EXPECT_NEAR(metresBetween(end, turnEnd), std::hypot(5.0, 5.0), 0.01);
+        EXPECT_NEAR(gf_normaliseRad(gf_bearingRad(end, turnEnd) - *row.turnEndDeg * kDegToRad) * kRadToDeg, 0.0, 0.1);
+        EXPECT_GT(aircraft.samples.back().dueTick, aircraft.samples[1].dueTick);
+        EXPECT_FALSE(lf_turnAtThePushsEnd(aircraft, heard)) << "one turn to a push";
     }
 }
 

@@ -125,6 +125,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         double pushedM = -1.0;   // pushed back tail first this far already; not pushed when negative
         bool turnsAtTaxi = false;  // its leg turns it well off its nose
         bool takeOffSeen = false;
+        std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -171,6 +172,17 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          180.0, 0.02, 1.0, 0.0, false, 0.0, 8.0, true, false, 20.0},
         {"pushed back 61 m, longer than a push: coming round", SizeCategory::Large, AcPhase::taxi, 180.0, 0.05, 0.3,
          2 * rate, true, 0.0, 2.0, false, false, 61.0},
+        // Where the report it goes to carries the stream's heading field,
+        // that tells: a nose against the way is a tow tail first however
+        // long and fast, one along the way a backtrack turning round, never
+        // tail first.
+        {"towed 200 m, the stream's nose against the way at 8 kt: on tail first", SizeCategory::Large,
+         AcPhase::taxi, 180.0, 0.02, 1.0, 0.0, false, 0.0, 8.0, true, false, 200.0, false, false, 0.0},
+        {"moving off at 8 kt, the way 10 degrees off the tail, the stream's nose against it: tail first",
+         SizeCategory::Large, AcPhase::taxi, 190.0, 0.02, 1.0, rate, false, 0.0, 8.0, true, true, -1.0, false, false,
+         10.0},
+        {"the way behind at 2 kt, the stream's nose along it (a backtrack): coming round", SizeCategory::Large,
+         AcPhase::taxi, 180.0, 0.05, 0.3, 2 * rate, true, 0.0, 2.0, false, true, -1.0, false, false, 180.0},
         // A step planned faster than it taxies (re-aimed tick by tick while
         // it steers round) is held to taxi speed.
         {"20 degrees off, its step at 49 kt: the rest at 30 kt", SizeCategory::Large, AcPhase::taxi, 20.0, 0.25,
@@ -196,6 +208,10 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
         ac.reversing = c.pushedM >= 0.0 ? 1 : 0;
         ac.reversedM = std::max(c.pushedM, 0.0);
+        if (c.streamNoseDeg) {
+            ac.samples.front().streamTick = g_tick + 1000;
+            ac.samples.front().trueHeading = *c.streamNoseDeg * kDegToRad;
+        }
         if (c.catchUpKt > 0.0) {
             ac.samples.front() = sampleAt(kLat + 100.0 * std::cos(c.wayDeg * kDegToRad) / 111132.95,
                                           kLon + 100.0 * std::sin(c.wayDeg * kDegToRad) /

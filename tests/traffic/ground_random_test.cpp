@@ -36,6 +36,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ground_draws.h"
@@ -73,6 +74,17 @@ constexpr int kDefaultCases = 2000;
 constexpr int kParts = 4;
 constexpr int kMostPrintedCases = 25;  // failing cases printed in full; the rest are counted
 
+// The properties CI still judges the old way (ground_legacy_properties.h)
+// until their outside judges hold for every case it runs; the strict run
+// judges them all from outside. VLNT_GROUND_OLD_WAY names others to judge
+// the old way ("-" none), to see which outside judges CI's cases keep.
+bool judgedTheOldWay(std::string_view property) {
+    if (ground_draws::strict()) return false;
+    const char* named = std::getenv("VLNT_GROUND_OLD_WAY");
+    const std::string oldWay = named != nullptr ? named : "pace,nose along,stands,parks,leaves";
+    return (',' + oldWay + ',').find(',' + std::string(property) + ',') != std::string::npos;
+}
+
 struct Finding {
     std::string property, detail;
 };
@@ -82,7 +94,7 @@ protected:
     // The engine afresh for the next case, the apron and the models with it.
     void freshCase(const Case& c) {
         freshEngine();
-        ground_test::g_turnRateByTheProgram = !ground_draws::strict();
+        ground_test::g_turnRateByTheProgram = judgedTheOldWay("turn rate");
         sim.answerCreations = true;
         sim.terrainFt = kFieldElevationFt;
         g_engineServices.findStandNear = gf_findStandNear;
@@ -230,27 +242,26 @@ protected:
         // seconds and then nothing, never shows where the aircraft goes:
         // the program keeps a first report only until it falls due.
         judge("one object", ground_test::oneObject(w, !ground_test::creationDueS(fixes, 10.0)));
-        const bool legacy = !ground_draws::strict();
         // Half a second's measuring adds up to a knot.
-        judge("pace", legacy ? ground_test::legacy::taxiPace(w, c.route, fixes, ceiling + 1.0)
+        judge("pace", judgedTheOldWay("pace") ? ground_test::legacy::taxiPace(w, c.route, fixes, ceiling + 1.0)
                              : ground_test::taxiPace(w, c.route, ceiling + 1.0));
         if (endsOnGround) judge("stays down", ground_test::staysDown(w, fixes, 20.0));
         const ground_test::Truth truth(c.route);
         const bool rotorcraft = c.type.category == SizeCategory::Rotorcraft;
-        if (legacy) {
+        if (judgedTheOldWay("nose along")) {
             if (!rotorcraft) judge("nose along", ground_test::legacy::noseAlong(w, 3.0, 30.0));
         } else {
             judge("nose along", ground_test::noseAlong(w, truth, !rotorcraft, 30.0, 35.0, silences));
         }
         // 20 s to settle: the stream's first standing report comes up to 15
         // s after the stop, and the aircraft comes to rest on its way to it.
-        judge("stands", legacy ? ground_test::legacy::standsWithTheStream(w, c.route, fixes, ceiling, 20.0, 30.0, 45.0,
+        judge("stands", judgedTheOldWay("stands") ? ground_test::legacy::standsWithTheStream(w, c.route, fixes, ceiling, 20.0, 30.0, 45.0,
                                                                           c.pushedStandS, 30.0 + c.type.halfSpanM,
                                                                           silences)
                                : ground_test::standsWithTheStream(w, c.route, fixes, ceiling, 20.0, 30.0, 45.0,
                                                                   c.pushedStandS, 30.0 + c.type.halfSpanM, silences));
         if (c.endStand && endsOnGround) {
-            if (legacy)
+            if (judgedTheOldWay("parks"))
                 judge("parks", ground_test::legacy::parksOn(w, fixes, standPoint(*c.endStand), 180.0, alikeStands(c, fixes)));
             else
                 judge("parks", ground_test::parksOn(w, fixes, standPoint(*c.endStand), stand(*c.endStand).heading, 180.0));
@@ -258,7 +269,7 @@ protected:
         judge("no circle", ground_test::noCircle(w, c.route, 330.0, 90.0));
         judge("created", ground_test::createdInTime(w, fixes, 10.0));
         judge("lifts off", ground_test::liftsOffInTime(w, c.route, fixes, 10.0, rotorcraft ? 0.0 : ceiling));
-        judge("leaves", legacy ? ground_test::legacy::leavesInTime(w, c.route, fixes, 12.0, 12.0)
+        judge("leaves", judgedTheOldWay("leaves") ? ground_test::legacy::leavesInTime(w, c.route, fixes, 12.0, 12.0)
                                : ground_test::leavesInTime(w, c.route, fixes, 12.0, 12.0));
         judge("keeps up", ground_test::keepsUp(w, c.route, fixes, silences, ceiling, 100.0, 300.0, 20.0, rotorcraft));
         if (c.dweller) {

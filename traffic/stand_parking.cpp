@@ -36,7 +36,7 @@ constexpr double kShortestLegM = 2.0;
 constexpr double kLeastAheadM = 0.5;
 // Closer to the stand than this the aircraft is all but on it: it drives in
 // as it points, coming round on the way or on the stand, not round an S.
-constexpr double kWayInFromM = 6.0;
+constexpr double kWayInFromM = 12.0;
 constexpr double kSLegsM[] = {2.0, 3.0, 5.0, 8.0, 12.0};
 constexpr int kBendSteps = 32;
 

@@ -28,17 +28,21 @@ constexpr double kNeighbourMargin = 1.1;
 constexpr double kStraightInM = 2.0;
 constexpr double kOnAxisM = 1.0;
 constexpr double kAlongAxisRad = 2.0 * kDegToRad;
-// The legs of a bend onto the stand: no shorter than this (a bend through a
-// point this close turns as on the spot), and, for the two bends of an S,
-// chosen among these lengths (m) for the quickest way in.
-constexpr double kShortestLegM = 2.0;
+// The nose comes round onto the stand's axis no closer to the stand than
+// this, so it is all but round on its last metres.
+constexpr double kShortestAxisLegM = 5.0;
 // A nose's line that meets the axis closer ahead than this meets it where the aircraft is.
 constexpr double kLeastAheadM = 0.5;
 // Closer to the stand than this the aircraft is all but on it: it drives in
 // as it points, coming round on the way or on the stand, not round an S.
 constexpr double kWayInFromM = 12.0;
-constexpr double kSLegsM[] = {2.0, 3.0, 5.0, 8.0, 12.0};
+// The legs of the two bends of an S, along the nose and back along the
+// axis, chosen among these lengths (m) for the quickest way in.
+constexpr double kNoseLegsM[] = {2.0, 3.0, 5.0, 8.0, 12.0};
+constexpr double kAxisLegsM[] = {kShortestAxisLegM, 8.0, 12.0};
 constexpr int kBendSteps = 32;
+// A bend is given no more time than its turn takes this many times over at the category's rate.
+constexpr double kCornerShare = 2.0;
 
 LiveAc* firstOnStand(std::int32_t standId) {
     for (LiveAc& aircraft : g_liveAcs)
@@ -105,7 +109,7 @@ double bendWay(const Bend& b, double t) {
 // taxi speed, and slow enough that the nose comes round its sharpest part
 // at the category's rate.
 struct BendShape {
-    double lengthM = 0.0, turnRad = 0.0, ticks = 0.0;
+    double lengthM = 0.0, turnRad = 0.0, ticks = 0.0, dueTicks = 0.0;
 };
 BendShape shapeOf(const Bend& b, const LiveAc& aircraft) {
     BendShape shape;
@@ -125,8 +129,14 @@ BendShape shapeOf(const Bend& b, const LiveAc& aircraft) {
         lastWay = way;
     }
     const double metresPerTick = std::max(aircraft.taxiSpeedKt, 1.0) * kMetersPerNm / kTicksPerHour;
-    shape.ticks = shape.lengthM / metresPerTick;
-    if (aircraft.turnRateBase > 0.0) shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / aircraft.turnRateBase);
+    shape.ticks = shape.dueTicks = shape.lengthM / metresPerTick;
+    if (aircraft.turnRateBase > 0.0) {
+        shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / aircraft.turnRateBase);
+        // A bend sharp as a corner is driven at the pace of its whole turn,
+        // slowing in the corner, not at a crawl all along.
+        shape.dueTicks = std::max(shape.dueTicks, std::min(shape.lengthM * sharpest, kCornerShare * shape.turnRad) /
+                                                      aircraft.turnRateBase);
+    }
     return shape;
 }
 
@@ -139,7 +149,7 @@ BendShape shapeOf(const Bend& b, const LiveAc& aircraft) {
 struct WayIn {
     Bend first;
     std::optional<Bend> second;
-    double ticks = 0.0, turnRad = 0.0;
+    double ticks = 0.0, dueTicks = 0.0, turnRad = 0.0;
 };
 WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double noseLegM, double axisLegM) {
     const Flat leaving = ahead(Flat{}, aircraft.heading, noseLegM);
@@ -148,6 +158,7 @@ WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, d
     WayIn way{Bend{Flat{}, leaving, mid}, Bend{mid, arriving, stand}};
     const BendShape first = shapeOf(way.first, aircraft), second = shapeOf(*way.second, aircraft);
     way.ticks = first.ticks + second.ticks;
+    way.dueTicks = first.dueTicks + second.dueTicks;
     way.turnRad = first.turnRad + second.turnRad;
     return way;
 }
@@ -159,17 +170,18 @@ std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double
     if (std::fabs(det) < 1e-6) return std::nullopt;
     const double back = (noseNorth * stand.east - noseEast * stand.north) / det;
     const double along = (axisEast * stand.north - axisNorth * stand.east) / det;
-    if (back < kShortestLegM || along < kLeastAheadM) return std::nullopt;
+    if (back < kShortestAxisLegM || along < kLeastAheadM) return std::nullopt;
     WayIn way{Bend{Flat{}, ahead(stand, standHeading, -back), stand}, std::nullopt};
     const BendShape shape = shapeOf(way.first, aircraft);
     way.ticks = shape.ticks;
+    way.dueTicks = shape.dueTicks;
     way.turnRad = shape.turnRad;
     return way;
 }
 WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading) {
     std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading);
-    for (const double noseLegM : kSLegsM)
-        for (const double axisLegM : kSLegsM) {
+    for (const double noseLegM : kNoseLegsM)
+        for (const double axisLegM : kAxisLegsM) {
             const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM);
             if (!best || way.ticks < best->ticks) best = way;
         }
@@ -262,7 +274,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         const WayIn way = quickestWayIn(aircraft, stand, standHeading);
         const double firstTurnRad = std::fabs(gf_normaliseRad(wayOf(way.first.control, way.first.to) - aircraft.heading));
         setBend(aircraft, way.first, way.second ? firstTurnRad : way.turnRad);
-        ticks = std::max(gf_roundTicks(way.ticks), kFewestDriveTicks);
+        ticks = std::max(gf_roundTicks(way.dueTicks), kFewestDriveTicks);
         if (way.second) {
             // Where the S turns from its first bend into its second.
             const BendShape first = shapeOf(way.first, aircraft);
@@ -273,7 +285,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
             turnIn->stationary = 0;
             turnIn->groundSpeedKt = turnIn->trueAirspeedKt = aircraft.taxiSpeedKt;
             turnIn->dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) +
-                                                        std::max(gf_roundTicks(first.ticks), kMinSampleTicks));
+                                                        std::max(gf_roundTicks(first.dueTicks), kMinSampleTicks));
             queue.push_back(*turnIn);
         }
     } else {

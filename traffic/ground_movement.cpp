@@ -227,7 +227,9 @@ void lf_taxiTurn(LiveAc& aircraft) {
     }
 }
 
-// An arrival creeping to the end of its stream looks for a stand there;
+// An arrival coming to the end of its stream looks for a stand there, as
+// widely as its stream may come to rest beside one, so it drives onto it as
+// it arrives;
 // any aircraft whose stream has been quiet a minute beside a stand has
 // parked there (towed there, say, its transponder off).
 void lf_lookForStand(LiveAc& aircraft) {

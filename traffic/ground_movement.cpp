@@ -235,7 +235,9 @@ void lf_taxiTurn(LiveAc& aircraft) {
     }
 }
 
-// An arrival creeping to the end of its stream looks for a stand there;
+// An arrival coming to the end of its stream looks for a stand there, as
+// widely as its stream may come to rest beside one, so it drives onto it as
+// it arrives;
 // any aircraft whose stream has been quiet a minute beside a stand has
 // parked there (towed there, say, its transponder off).
 void lf_lookForStand(LiveAc& aircraft) {
@@ -246,9 +248,9 @@ void lf_lookForStand(LiveAc& aircraft) {
     const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
                                                    before == AcPhase::pushed_back);
     if (aircraft.refillState < 1) {
-        if (!departure && queue.size() >= 2 && queue[1].groundSpeedKt <= kCreepKt &&
+        if (!departure && queue.size() >= 2 &&
             gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.back())) <= kCreepNm)
-            try2Park(aircraft, false);
+            try2Park(aircraft, true);
         return;
     }
     const bool quietLong = aircraft.holding != 0 &&
@@ -646,6 +648,18 @@ void lf_passCloseBehind(LiveAc& aircraft) {
     }
 }
 
+// Past the turn-in point of its way onto the stand, the aircraft bends in
+// along the stand's axis from where it is, rather than driving straight at
+// the stand and coming round on it.
+void lf_bendOntoStand(LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (queue[1].stationary != 0 || gf_hasCurve(aircraft.curve) ||
+        !gf_samePosition(queue[1].lat, queue[1].lon, aircraft.standLat, aircraft.standLon))
+        return;
+    lf_curveOntoStand(aircraft, GeoPoint{aircraft.standLat, aircraft.standLon}, aircraft.standHeading);
+    if (gf_hasCurve(aircraft.curve)) aircraft.turningToBearing = 0;
+}
+
 double normalised(double angle) { return gf_normaliseRad(angle); }
 }  // namespace
 
@@ -666,6 +680,7 @@ void nextPosGround(LiveAc& aircraft) {
             lf_keepToTheRollsLine(aircraft);
             if (aircraft.samples.size() < 2 || lf_waitToLeave(aircraft) || lf_finishTheWay(aircraft)) break;
             lf_taxiTurn(aircraft);
+            if (aircraft.phase == AcPhase::parking) lf_bendOntoStand(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_catchUpOverThePause(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_lookForStand(aircraft);
             break;
@@ -683,7 +698,12 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
         aircraft.legPaceKt = 0.0;
         const std::int64_t gap = std::max<std::int64_t>(static_cast<std::int64_t>(s1.dueTick) - s0.dueTick, 25);
         std::int64_t ticks = std::max<std::int64_t>(static_cast<std::int64_t>(s0.dueTick) - now() + gap, 25);
-        // On its stand an aircraft stops once its nose is round onto the stand's heading.
+        // On its stand an aircraft stops once its nose is round onto the
+        // stand's heading, at the category's rate.
+        if (aircraft.phase == AcPhase::parking) {
+            aircraft.turnRate = aircraft.turnRateBase;
+            aircraft.targetBearing = aircraft.standHeading;
+        }
         if (aircraft.phase == AcPhase::parking && aircraft.turnRateBase > 0.0)
             ticks = std::max<std::int64_t>(
                 ticks, gf_roundTicks(std::fabs(gf_normaliseRad(aircraft.standHeading - aircraft.heading)) /
@@ -702,7 +722,9 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
     const double turnDeg = curve                              ? aircraft.curve.angleDeg
                            : aircraft.turningToBearing != 0 ? aircraft.turnToBearingDeg
                                                             : 0.0;
-    if (curve || aircraft.turningToBearing != 0) {
+    // The way onto a stand is timed for the nose to come round at the
+    // category's rate (see drive2Stand).
+    if ((curve || aircraft.turningToBearing != 0) && aircraft.phase != AcPhase::parking) {
         const std::int32_t k = turnTicks(turnDeg, aircraft.turnRate);
         if (turnDeg > 0.0 && d > 0.0) {
             // r: the time there is for the turn against the time the turn rate needs.

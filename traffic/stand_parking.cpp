@@ -23,9 +23,26 @@ namespace {
 constexpr std::int32_t kFewestDriveTicks = 100;
 constexpr std::int32_t kStopAfterTicks = 50;
 constexpr double kNeighbourMargin = 1.1;
-// Closer to the stand than this, or this close to its axis, the aircraft drives straight in.
+// Closer to the stand than this, or this close to its axis with its nose
+// along it, the aircraft drives straight in.
 constexpr double kStraightInM = 2.0;
 constexpr double kOnAxisM = 1.0;
+constexpr double kAlongAxisRad = 2.0 * kDegToRad;
+// The nose comes round onto the stand's axis no closer to the stand than
+// this, so it is all but round on its last metres.
+constexpr double kShortestAxisLegM = 5.0;
+// A nose's line that meets the axis closer ahead than this meets it where the aircraft is.
+constexpr double kLeastAheadM = 0.5;
+// Closer to the stand than this the aircraft is all but on it: it drives in
+// as it points, coming round on the way or on the stand, not round an S.
+constexpr double kWayInFromM = 12.0;
+// The legs of the two bends of an S, along the nose and back along the
+// axis, chosen among these lengths (m) for the quickest way in.
+constexpr double kNoseLegsM[] = {2.0, 3.0, 5.0, 8.0, 12.0};
+constexpr double kAxisLegsM[] = {kShortestAxisLegM, 8.0, 12.0};
+constexpr int kBendSteps = 32;
+// A bend is given no more time than its turn takes this many times over at the category's rate.
+constexpr double kCornerShare = 2.0;
 
 LiveAc* firstOnStand(std::int32_t standId) {
     for (LiveAc& aircraft : g_liveAcs)
@@ -57,6 +74,138 @@ std::optional<Neighbour> activeNeighbour(std::int32_t adjacentId, const Stand& s
 bool collides(const Neighbour& neighbour, const AcBase& aircraft) {
     return (hwsp(neighbour.occupant->modelKey.modelId) + hwsp(aircraft.modelKey.modelId)) * kNeighbourMargin >=
            neighbour.distanceNm;
+}
+
+// Metres north and east of where the aircraft is.
+struct Flat {
+    double north = 0.0, east = 0.0;
+};
+Flat ahead(const Flat& from, double heading, double metres) {
+    return {from.north + metres * std::cos(heading), from.east + metres * std::sin(heading)};
+}
+Flat between(const Flat& a, const Flat& b) { return {(a.north + b.north) / 2.0, (a.east + b.east) / 2.0}; }
+double wayOf(const Flat& from, const Flat& to) { return std::atan2(to.east - from.east, to.north - from.north); }
+GeoPoint pointOf(const LiveAc& aircraft, const Flat& at) {
+    return {aircraft.lat + at.north / kMetresPerDegreeLat, aircraft.lon + at.east / gf_metresPerDegreeLon(aircraft.lat)};
+}
+
+// A bend of the way onto the stand: the curve from `from` through `control`
+// to `to`, leaving towards the control point and arriving from it.
+struct Bend {
+    Flat from, control, to;
+};
+Flat bendPoint(const Bend& b, double t) {
+    const double u = 1.0 - t;
+    return {u * u * b.from.north + 2.0 * u * t * b.control.north + t * t * b.to.north,
+            u * u * b.from.east + 2.0 * u * t * b.control.east + t * t * b.to.east};
+}
+double bendWay(const Bend& b, double t) {
+    const double u = 1.0 - t;
+    return std::atan2(u * (b.control.east - b.from.east) + t * (b.to.east - b.control.east),
+                      u * (b.control.north - b.from.north) + t * (b.to.north - b.control.north));
+}
+
+// How long a bend is, how far it turns the nose and the time it takes: at
+// taxi speed, and slow enough that the nose comes round its sharpest part
+// at the category's rate.
+struct BendShape {
+    double lengthM = 0.0, turnRad = 0.0, ticks = 0.0, dueTicks = 0.0;
+};
+BendShape shapeOf(const Bend& b, const LiveAc& aircraft) {
+    BendShape shape;
+    double sharpest = 0.0;
+    Flat last = b.from;
+    double lastWay = bendWay(b, 0.0);
+    for (int k = 1; k <= kBendSteps; ++k) {
+        const double t = static_cast<double>(k) / kBendSteps;
+        const Flat at = bendPoint(b, t);
+        const double way = bendWay(b, t);
+        const double metres = std::hypot(at.north - last.north, at.east - last.east);
+        const double turn = std::fabs(gf_normaliseRad(way - lastWay));
+        shape.lengthM += metres;
+        shape.turnRad += turn;
+        if (metres > 1e-9) sharpest = std::max(sharpest, turn / metres);
+        last = at;
+        lastWay = way;
+    }
+    const double metresPerTick = std::max(aircraft.taxiSpeedKt, 1.0) * kMetersPerNm / kTicksPerHour;
+    shape.ticks = shape.dueTicks = shape.lengthM / metresPerTick;
+    if (aircraft.turnRateBase > 0.0) {
+        shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / aircraft.turnRateBase);
+        // A bend sharp as a corner is driven at the pace of its whole turn,
+        // slowing in the corner, not at a crawl all along.
+        shape.dueTicks = std::max(shape.dueTicks, std::min(shape.lengthM * sharpest, kCornerShare * shape.turnRad) /
+                                                      aircraft.turnRateBase);
+    }
+    return shape;
+}
+
+// The way onto the stand, leaving along the nose and ending along the
+// stand's axis: one bend through the point where the nose's line meets the
+// axis behind the stand, or an S of two bends where it meets none there
+// (the nose along the axis beside it, level with the stand, or pointing
+// away), through legs along the nose and back along the axis, whichever
+// lengths bring the aircraft in soonest.
+struct WayIn {
+    Bend first;
+    std::optional<Bend> second;
+    double ticks = 0.0, dueTicks = 0.0, turnRad = 0.0;
+};
+WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double noseLegM, double axisLegM) {
+    const Flat leaving = ahead(Flat{}, aircraft.heading, noseLegM);
+    const Flat arriving = ahead(stand, standHeading, -axisLegM);
+    const Flat mid = between(leaving, arriving);
+    WayIn way{Bend{Flat{}, leaving, mid}, Bend{mid, arriving, stand}};
+    const BendShape first = shapeOf(way.first, aircraft), second = shapeOf(*way.second, aircraft);
+    way.ticks = first.ticks + second.ticks;
+    way.dueTicks = first.dueTicks + second.dueTicks;
+    way.turnRad = first.turnRad + second.turnRad;
+    return way;
+}
+std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading) {
+    const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
+    const double noseNorth = std::cos(aircraft.heading), noseEast = std::sin(aircraft.heading);
+    // The nose's line meets the axis `back` metres behind the stand, `along` ahead of the aircraft.
+    const double det = noseNorth * axisEast - noseEast * axisNorth;
+    if (std::fabs(det) < 1e-6) return std::nullopt;
+    const double back = (noseNorth * stand.east - noseEast * stand.north) / det;
+    const double along = (axisEast * stand.north - axisNorth * stand.east) / det;
+    if (back < kShortestAxisLegM || along < kLeastAheadM) return std::nullopt;
+    WayIn way{Bend{Flat{}, ahead(stand, standHeading, -back), stand}, std::nullopt};
+    const BendShape shape = shapeOf(way.first, aircraft);
+    way.ticks = shape.ticks;
+    way.dueTicks = shape.dueTicks;
+    way.turnRad = shape.turnRad;
+    return way;
+}
+WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading) {
+    std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading);
+    for (const double noseLegM : kNoseLegsM)
+        for (const double axisLegM : kAxisLegsM) {
+            const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM);
+            if (!best || way.ticks < best->ticks) best = way;
+        }
+    return *best;
+}
+
+Flat standFromAircraft(const LiveAc& aircraft, const GeoPoint& stand) {
+    return {(stand.lat - aircraft.lat) * kMetresPerDegreeLat,
+            gf_lonDifference(aircraft.lon, stand.lon) * gf_metresPerDegreeLon(aircraft.lat)};
+}
+
+// Whether the aircraft drives straight in: on the stand's axis behind it
+// with its nose along it.
+bool straightIn(const LiveAc& aircraft, const Flat& stand, double standHeading) {
+    const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
+    const double aside = stand.north * axisEast - stand.east * axisNorth;
+    const double behind = stand.north * axisNorth + stand.east * axisEast;
+    return behind > 0.0 && std::fabs(aside) < kOnAxisM &&
+           std::fabs(gf_normaliseRad(aircraft.heading - standHeading)) < kAlongAxisRad;
+}
+
+void setBend(LiveAc& aircraft, const Bend& bend, double turnRad) {
+    gf_setCurve(aircraft, pointOf(aircraft, bend.control), pointOf(aircraft, bend.to));
+    aircraft.curve.angleDeg = turnRad * kRadToDeg;
 }
 }  // namespace
 
@@ -115,11 +264,34 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     const bool alreadyThere = gf_samePosition(last.lat, last.lon, standLat, standLon);
     const double distance = gf_distanceNm(gf_samplePoint(last), GeoPoint{standLat, standLon});
     gf_clearCurve(aircraft.curve);
-    const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, GeoPoint{standLat, standLon}, standHeading);
+    const GeoPoint standPoint{standLat, standLon};
+    const Flat stand = standFromAircraft(aircraft, standPoint);
     // At taxi speed, and with the time the nose needs to come round at the category's rate.
     std::int32_t ticks = std::max(gf_roundTicks(distance * kTicksPerHour / aircraft.taxiSpeedKt), kFewestDriveTicks);
-    if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
     last.groundSpeedKt = aircraft.taxiSpeedKt;
+    std::optional<PosSample> turnIn;
+    if (!alreadyThere && std::hypot(stand.north, stand.east) >= kWayInFromM && !straightIn(aircraft, stand, standHeading)) {
+        const WayIn way = quickestWayIn(aircraft, stand, standHeading);
+        const double firstTurnRad = std::fabs(gf_normaliseRad(wayOf(way.first.control, way.first.to) - aircraft.heading));
+        setBend(aircraft, way.first, way.second ? firstTurnRad : way.turnRad);
+        ticks = std::max(gf_roundTicks(way.dueTicks), kFewestDriveTicks);
+        if (way.second) {
+            // Where the S turns from its first bend into its second.
+            const BendShape first = shapeOf(way.first, aircraft);
+            turnIn = last;
+            const GeoPoint at = pointOf(aircraft, way.first.to);
+            turnIn->lat = at.lat;
+            turnIn->lon = at.lon;
+            turnIn->stationary = 0;
+            turnIn->groundSpeedKt = turnIn->trueAirspeedKt = aircraft.taxiSpeedKt;
+            turnIn->dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) +
+                                                        std::max(gf_roundTicks(first.dueTicks), kMinSampleTicks));
+            queue.push_back(*turnIn);
+        }
+    } else {
+        const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, standPoint, standHeading);
+        if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
+    }
 
     PosSample onStand;
     onStand.lat = standLat;
@@ -129,6 +301,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     onStand.trackDeg = standHeading * kRadToDeg;
     onStand.verticalSpeed = 0.0;
     onStand.dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) + ticks);
+    if (turnIn) onStand.dueTick = std::max(onStand.dueTick, turnIn->dueTick + kMinSampleTicks);
     onStand.airborne = 0;
     onStand.stationary = alreadyThere ? 1 : 0;
     onStand.adsbHeading = front.adsbHeading;
@@ -152,12 +325,17 @@ double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHe
     const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
     const double ahead = north * axisNorth + east * axisEast;
     const double aside = north * axisEast - east * axisNorth;
+    // Its nose's line meets the axis behind the stand: the bend leaves along the nose.
+    if (const std::optional<WayIn> one = oneBendIn(aircraft, Flat{north, east}, standHeading)) {
+        setBend(aircraft, one->first, one->turnRad);
+        return one->turnRad;
+    }
     if (ahead < kStraightInM || std::fabs(aside) < kOnAxisM) {
         const double way = std::atan2(east, north);
         return std::fabs(gf_normaliseRad(way - aircraft.heading)) + std::fabs(gf_normaliseRad(standHeading - way));
     }
-    // Where the aircraft's heading meets the axis, kept between half and
-    // all of the way back to level with the aircraft.
+    // Else where the aircraft's heading meets the axis, kept between half
+    // and all of the way back to level with the aircraft.
     double back = ahead / 2.0;
     const double headingNorth = std::cos(aircraft.heading), headingEast = std::sin(aircraft.heading);
     const double det = headingNorth * axisEast - headingEast * axisNorth;

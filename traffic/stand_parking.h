@@ -12,8 +12,9 @@
 #include "foundation/geodesy.h"
 #include "traffic/aircraft_records.h"
 
-// The search radii around the end of the stream: narrow while the aircraft
-// creeps towards it, wide while it holds wanting a stand.
+// The search radii around the end of the stream: narrow for a stand the
+// aircraft stands on all but, wide for one its stream comes to rest beside
+// (searched as the aircraft comes to that rest, or holds there).
 inline constexpr double kParkNarrowSearchNm = 0.010799136069114472;  // 20 m
 inline constexpr double kParkWideSearchNm = 0.029697624190064796;    // 55 m
 
@@ -22,13 +23,15 @@ void gf_takeStand(LiveAc& aircraft, const Stand& stand);
 // Looks for a free stand near the last queued sample and, when one suits,
 // clears it and drives the aircraft onto it (phase parking).
 void try2Park(LiveAc& aircraft, bool wide);
-// Appends the path onto the stand: the stand reached at taxi speed, then a
-// stop half a second later; ends a hold.
+// Appends the path onto the stand: (where an S onto it turns in,) the stand
+// reached at taxi speed, slowing where its bends need the nose to come round
+// at the category's rate, then a stop half a second later; ends a hold.
 void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading);
 // The drive onto the stand as a curve through a point on the stand's axis
-// behind it, so the nose comes round onto the axis on the way in; none when
-// the aircraft is on the axis already, level with the stand or past it.
-// Gives how far the nose turns on the way in (radians).
+// behind it, so the nose comes round onto the axis on the way in: where the
+// nose's line meets the axis (the curve leaves along the nose), else half way
+// back; none when the aircraft is on the axis already, level with the stand
+// or past it. Gives how far the nose turns on the way in (radians).
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading);
 // True when the stand may be used (its occupant, if any, was removed or does not count).
 bool lf_standTaken(std::int32_t standId, std::string_view callsign);

@@ -237,7 +237,9 @@ void creepRound(LiveAc& aircraft, double stepM) {
     const double facing = facingOf(aircraft, aircraft.heading);
     aircraft.lat += metres * std::cos(facing) / kMetresPerDegreeLat;
     aircraft.lon += metres * std::sin(facing) / gf_metresPerDegreeLon(aircraft.lat);
-    if (aircraft.phase == AcPhase::parking)
+    if (aircraft.phase == AcPhase::parking && !aircraft.samples.empty() &&
+        gf_samePosition(aircraft.samples.front().lat, aircraft.samples.front().lon, aircraft.standLat,
+                        aircraft.standLon))
         lf_curveOntoStand(aircraft, GeoPoint{aircraft.standLat, aircraft.standLon}, aircraft.standHeading);
 }
 

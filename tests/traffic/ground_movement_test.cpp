@@ -399,7 +399,10 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
         {"40 m away", 40, 5, AcPhase::flying, true, false},
-        {"6 kt", 30, 6, AcPhase::flying, true, false},
+        {"6 kt", 30, 6, AcPhase::flying, true, true},
+        // Its stream comes to rest beside the stand: it parks as it arrives,
+        // not a minute after holding there.
+        {"the stand 30 m on", 30, 5, AcPhase::flying, true, true, false, false, false, 30.0},
         {"a departure stopping on its way", 30, 5, AcPhase::pushed_back, true, false},
         {"a departure pulled out stopping", 30, 5, AcPhase::parked, true, false},
         {"a towed departure stopping", 30, 5, AcPhase::pushed_back, true, true, false, false, true},

@@ -51,7 +51,15 @@ TEST_F(StandParking, AStandNineteenMetresAwayIsFoundNarrowTwentyOneOnlyWide) {
         try2Park(aircraft, c.wide);
         EXPECT_EQ(aircraft.phase, c.parks ? AcPhase::parking : AcPhase::taxi);
         EXPECT_EQ(aircraft.standId, c.parks ? 3 : 0);
-        EXPECT_EQ(aircraft.samples.size(), c.parks ? 3U : 2U) << "front, on the stand, stopped";
+        if (c.parks) {
+            // Front, (where an S turns in,) on the stand, stopped.
+            EXPECT_GE(aircraft.samples.size(), 3U);
+            EXPECT_LE(aircraft.samples.size(), 4U);
+            EXPECT_EQ(aircraft.samples.back().stationary, 1);
+            EXPECT_LT(metresBetween(gf_samplePoint(aircraft.samples.back()), standPoint(3)), 0.01);
+        } else {
+            EXPECT_EQ(aircraft.samples.size(), 2U);
+        }
     }
     // The same end of the stream is searched again only more widely: a
     // stream ending 21 m short of a stand, searched narrowly as the aircraft
@@ -239,12 +247,13 @@ TEST_F(StandParking, TheDriveOntoTheStandTakesAtLeastOneSecondAndEndsAHold) {
     }
 }
 
-// Off the stand's axis the way in is a curve through a point on the axis
-// behind the stand: it ends on the stand along the axis, and leaves the way
-// the nose points where that meets the axis between half and all of the way
-// back to level with the aircraft (else from half way back); level with the
-// stand or past it the aircraft drives straight in.
-TEST_F(StandParking, OffItsAxisTheWayOntoTheStandCurvesRoundOntoTheAxis) {
+// Off the stand's axis the way in leaves along the nose: one bend through
+// where the nose's line meets the axis behind the stand, or, where it meets
+// none there, an S whose first bend ends where it turns in (a sample of its
+// own); either way it ends on the stand along the axis. Close to the stand
+// the way bends through the axis half way back; on the axis with the nose
+// along it the aircraft drives straight in.
+TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongTheAxis) {
     struct Case {
         const char* name;
         double bearingDeg, metres;  // where the aircraft stands, from the stand (which faces north)
@@ -254,10 +263,12 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandCurvesRoundOntoTheAxis) {
     };
     const Case cases[] = {
         {"30 m out, 20 degrees off the axis, the nose north-east", 200.0, 30.0, 45.0, true, 45.0},
-        // Its nose meets the axis 1.9 m short of the stand: from half way back (5.7 m) instead.
-        {"15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 59.0},
-        {"15 m out, 40 degrees off, the nose north", 220.0, 15.0, 0.0, true, 59.0},
-        {"level with the stand", 270.0, 15.0, 90.0, false, 0.0},
+        {"15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 45.0},
+        // Beside the axis with the nose along it, or level with the stand: an S, not a pivot.
+        {"15 m out, 40 degrees off, the nose north", 220.0, 15.0, 0.0, true, 0.0},
+        {"level with the stand", 270.0, 15.0, 90.0, true, 90.0},
+        // All but there: through the axis half way back.
+        {"10 m out, 40 degrees off, the nose north", 220.0, 10.0, 0.0, true, 59.0},
         {"on the axis", 180.0, 30.0, 0.0, false, 0.0},
     };
     for (const Case& c : cases) {
@@ -275,9 +286,11 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandCurvesRoundOntoTheAxis) {
         EXPECT_NEAR(tangent * kRadToDeg, c.leavesDeg, 1.0);
         EXPECT_LT(metresBetween(point, at), 0.01);
         ASSERT_TRUE(gf_curvePoint(aircraft.curve, point, tangent, 1.0));
+        const PosSample& end = aircraft.samples[1];
+        EXPECT_LT(metresBetween(point, gf_samplePoint(end)), 0.01) << "the stand, or where the S turns in";
+        if (aircraft.samples.size() == 4) continue;
         EXPECT_LT(metresBetween(point, standPoint(3)), 0.01);
         EXPECT_NEAR(gf_normaliseRad(tangent) * kRadToDeg, 0.0, 0.1) << "along the stand's axis";
-        EXPECT_NEAR(aircraft.curve.angleDeg, c.leavesDeg, 1.0);
     }
 }
 

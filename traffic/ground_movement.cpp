@@ -74,6 +74,9 @@ constexpr double kRollAheadDeg = 20.0;
 // An aircraft this far beside a run's line and behind its report joins the
 // line before it rolls.
 constexpr double kJoinLeastM = 30.0;
+// A turn whose second leg is this many times the first and this long.
+constexpr double kLopsidedShare = 4.0;
+constexpr double kLopsidedLeastM = 200.0;
 // A roll goes within this of the way its track fields show.
 constexpr double kAlongTracksDeg = 30.0;
 // A leg timed at taxi speed comes out this much faster, its due tick rounded.
@@ -199,6 +202,15 @@ bool lf_speedsUpAt(const PosSample& s0, const PosSample& s1, const PosSample& s2
     return afterKt - beforeKt > kSpeedChangeKt && afterKt > kPaceChangeShare * beforeKt;
 }
 
+// Whether a turn at s1 joins a short leg to a far longer one (a line-up onto
+// a run that goes on a kilometre): a curve through s1 as its control point
+// would swing wide across the field long before the corner; the aircraft
+// turns at the corner instead.
+bool lf_lopsidedTurn(const PosSample& s0, const PosSample& s1, const PosSample& s2) {
+    const double first = distanceNm(s0, s1) * kMetersPerNm, second = distanceNm(s1, s2) * kMetersPerNm;
+    return second > kLopsidedShare * first && second > kLopsidedLeastM;
+}
+
 // Taxi turns: a curve through s1, a mid sample before a sharp turn, or a
 // mid sample where the speed changes much.
 void lf_taxiTurn(LiveAc& aircraft) {
@@ -215,7 +227,8 @@ void lf_taxiTurn(LiveAc& aircraft) {
                    static_cast<std::int64_t>(queue[1].dueTick) - queue[0].dueTick >= kMidSampleGapTicks) {
             lf_insertMidSample(aircraft);
         } else if (turnDeg <= kCurveTurnDeg && !gf_samePosition(queue[0], queue[2]) &&
-                   !(turnDeg <= kMidSampleTurnDeg && lf_speedsUpAt(queue[0], queue[1], queue[2]))) {
+                   !(turnDeg <= kMidSampleTurnDeg && lf_speedsUpAt(queue[0], queue[1], queue[2])) &&
+                   !lf_lopsidedTurn(queue[0], queue[1], queue[2])) {
             lf_buildCurve(aircraft);
             aircraft.curve.angleDeg = turnDeg;
         } else {
@@ -443,7 +456,9 @@ std::optional<PosSample> lf_joinOnto(const LiveAc& aircraft, const PosSample& to
 // its run goes on along that line, not across the field to the first report.
 void lf_joinTheRollsLine(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
-    if (queue.size() < 2 || aircraft.phase != AcPhase::taxi || aircraft.landed != 0 || aircraft.takeOffSeen != 0) return;
+    // (A take-off seen already, its lift-off heard with the run, changes
+    // nothing: the aircraft is still where it waited.)
+    if (queue.size() < 2 || aircraft.phase != AcPhase::taxi || aircraft.landed != 0) return;
     const PosSample& s1 = queue[1];
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
     if (s1.airborne != 0 || s1.groundSpeedKt <= taxiKt || !gf_bridgesAPause(aircraft, queue[0], s1)) return;
@@ -1093,7 +1108,11 @@ void gf_retimeLegForTheStreamsPace(LiveAc& aircraft) {
 
 
 bool gf_bridgesAPause(const LiveAc& aircraft, const PosSample& from, const PosSample& to) {
-    if (lf_unheardBeforeS(aircraft, to) * 100.0 < kPauseTicks || aircraft.takeOffSeen != 0) return false;
+    // (A take-off seen with the report the stream resumed with changes
+    // nothing for one that waited: it is not on its run yet.)
+    if (lf_unheardBeforeS(aircraft, to) * 100.0 < kPauseTicks ||
+        (aircraft.takeOffSeen != 0 && gf_ownGroundSpeedKt(aircraft) >= kCreepKt))
+        return false;
     // It waited out the pause where it held, or where its samples ran out
     // (still moving when the stream fell quiet, it stopped at the last).
     const bool waited = from.stationary != 0 ||

@@ -228,6 +228,10 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         // The way from s1 to a sample 4 m on is the feed's noise: no turn.
         {"44 degrees to a sample 4 m on", 44, 300, 3, false, 0, 4.0},
         {"44 degrees to a sample 7 m on", 44, 300, 2, true, 0, 7.0},
+        // Onto a run that goes on a kilometre: a curve through s1 would swing
+        // wide across the field; it turns at the corner.
+        {"90 degrees onto a leg 10 times as long", 90, 300, 3, false, 0, 1000.0},
+        {"90 degrees onto a leg 3 times as long", 90, 300, 2, true, 0, 300.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,9 +279,14 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         // The feed spoke throughout, but every report between s0 and s1 was
         // dropped as a jump: as little is known of the way as over a pause.
         bool afterJumps = false;
+        // A take-off read from the stream already (the run resumed at a
+        // take-off's pace), the aircraft still where it waited.
+        bool takeOffSeenBefore = false;
     };
     const Case cases[] = {
         {"a run resumed across its way", 60, 60, 0, 0, "join"},
+        {"a run resumed across its way, read as a take-off already", 140, 60, 0, 0, "join", false, 0, 0, 0, false,
+         false, false, true},
         {"a run across its way after a stretch of jumps", 60, 2, 0, 0, "join", false, 0, 0, 0, false, false, true},
         // First heard rolling out: after the pause its first report lies far
         // beside the nose's line, its fields stale from the roll. It waited at
@@ -317,6 +326,7 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         aircraft.samples.push_back(s1);
         aircraft.samples.push_back(s2);
         if (c.afterJumps) aircraft.reportGate.taken = {aircraft.samples.front(), s1};
+        if (c.takeOffSeenBefore) aircraft.takeOffSeen = 1;
         if (c.s0Kt > 0.0) {
             // Its roll came along the line from the west.
             PosSample earlier = sampleAt(moved(from, 270.0, 200.0), c.s0Kt, g_tick - 1500);

@@ -98,7 +98,12 @@ int freshExtensionSteps(const LiveAc& aircraft) {
     if (aircraft.groundMode != 0) return aircraft.phase == AcPhase::parked ? 1 : kGroundExtensionSteps;
     const UserState& user = g_userRef;
     const bool userKnown = std::fabs(user.lat) > 0.0001 || std::fabs(user.lon) > 0.0001;
-    if (userKnown && gf_distanceNm(gf_acPoint(aircraft), {user.lat, user.lon}) >= g_rangeNm.load() - 0.5) return 0;
+    // (One in its flare is on the ground in a moment, where its stream's
+    // pause is waited out wherever the user is: dropped and created again
+    // there, it would be two objects for one landing.)
+    if (userKnown && aircraft.flareStage == 0 &&
+        gf_distanceNm(gf_acPoint(aircraft), {user.lat, user.lon}) >= g_rangeNm.load() - 0.5)
+        return 0;
     if (AIRBORNE_ONLY.value.load()) {
         const double elevation = g_parkAirport.code.isSet() ? static_cast<double>(g_parkAirport.altitude) : 0.0;
         return std::fabs(aircraft.altitudeFt - elevation) >= 1000.0 ? 8 : 0;

@@ -117,6 +117,7 @@ TEST_F(AirMotion, WhetherARunDryStreamIsExtended) {
         std::int32_t refillState;
         bool extended;
         std::int32_t refillAfter;
+        int flareStage = 0;  // landing: in its flare
     };
     const Case cases[] = {
         {"fresh", false, false, 3000, 0, SizeCategory::Large, true, 0, true, 8},
@@ -126,6 +127,9 @@ TEST_F(AirMotion, WhetherARunDryStreamIsExtended) {
         {"airborne-only 1000 ft above sea level", true, false, 1000, 0, SizeCategory::Large, true, 0, true, 8},
         {"at the radius edge", false, false, 3000, 39.51, SizeCategory::Large, true, 0, false, 0},
         {"inside the radius edge", false, false, 3000, 39.49, SizeCategory::Large, true, 0, true, 8},
+        // On the ground in a moment: its stream's pause is waited out as on
+        // the ground, wherever the user is.
+        {"in its flare, beyond the radius", false, false, 1430, 60.0, SizeCategory::Large, true, 0, true, 8, 2},
         {"light aircraft switched off", false, false, 3000, 0, SizeCategory::Light, false, 0, false, 0},
         {"light aircraft allowed", false, false, 3000, 0, SizeCategory::Light, true, 0, true, 8},
         {"extension under way", false, false, 3000, 0, SizeCategory::Large, true, 3, true, 2},
@@ -144,6 +148,7 @@ TEST_F(AirMotion, WhetherARunDryStreamIsExtended) {
         }
         LiveAc& ac = addActive(c.category, {sampleAt(kLat, kLon, c.altitudeFt, 200, 0, 0)});
         ac.refillState = c.refillState;
+        ac.flareStage = c.flareStage;
         EXPECT_EQ(lf_refillSamples(ac), c.extended) << c.name;
         EXPECT_EQ(ac.samples.size(), c.extended ? 2u : 1u) << c.name;
         EXPECT_EQ(ac.refillState, c.refillAfter) << c.name;

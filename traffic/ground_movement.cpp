@@ -86,6 +86,7 @@ constexpr double kPaceRoundingKt = 1.0;
 constexpr double kSlowsKt = 3.0;
 // A report this far beside the line of a roll lies off the runway.
 constexpr double kOffTheRollM = 60.0;
+constexpr double kRollOutExitKt = 10.0;
 // A run's line is drawn between reports at least this far apart.
 constexpr double kRunLineLeastM = 100.0;
 // A roll goes on this share of its distance beside the line it came along
@@ -511,12 +512,15 @@ bool lf_slowsFrom(const LiveAc& aircraft, const PosSample& from) {
 // anywhere: it came onto the runway round a bend).
 // (A field read 0 amid the run's is the run's too; a report slower than a
 // taxi may be turning off. A landing's roll-out turns off at its exit, not
-// along the line, and is left alone; so is a report after a pause of the
-// feed, which may have turned off meanwhile.)
+// along the line, at no more than a few knots over a taxi's pace; a report
+// after a pause of the feed may have turned off meanwhile.)
 void lf_keepToTheRollsLine(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
-    if (aircraft.landed != 0 || aircraft.groundMode == 0 || aircraft.sizeCategory == SizeCategory::Rotorcraft) return;
+    if (aircraft.groundMode == 0 || aircraft.sizeCategory == SizeCategory::Rotorcraft) return;
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    // A roll-out's reports still this much faster than a taxi are its roll,
+    // however far beside it they lie: none turns off the runway that fast.
+    const double runKt = aircraft.landed != 0 ? taxiKt + kRollOutExitKt : taxiKt;
     const PosSample& s0 = queue[0];
     const bool standsWhereItStood =
         s0.streamTick != 0 && lf_reportedKt(aircraft, s0) < kStandingShownKt &&
@@ -531,7 +535,7 @@ void lf_keepToTheRollsLine(LiveAc& aircraft) {
     for (std::size_t k = 1; k < queue.size(); ++k) {
         PosSample& s = queue[k];
         if (s.airborne != 0 || s.streamTick == 0 || s.stationary != 0 || s.silenceS * 100.0 >= kPauseTicks) return;
-        run = s.groundSpeedKt > taxiKt || (run && s.groundSpeedKt == 0.0);
+        run = s.groundSpeedKt > runKt || (run && s.groundSpeedKt == 0.0);
         if (!run || s.trackDeg == 0.0) return;
         const double way = s.trackDeg * kDegToRad;
         if (!standsWhereItStood && gf_headingDifferenceDeg(aircraft.heading, way) > kRollAheadDeg) return;

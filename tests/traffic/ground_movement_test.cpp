@@ -1176,7 +1176,11 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         {"the report after a pause of the feed", 90.0, 0, 70, 250, false, 90.0, 60.0},
         {"the report without a track field", 90.0, 0, 70, 250, false, 0.0},
         {"the report at taxi speed", 90.0, 0, 30, 250, false},
-        {"landed, rolling out", 90.0, 60, 70, 250, false, 90.0, 3.0, true},
+        // Rolling out after its landing, it turns off at its exit no more
+        // than a few knots faster than it taxies: a report at 70 kt far
+        // beside the roll is no turn-off; one at 35 kt may be.
+        {"landed, rolling out, a report at 70 kt 250 m aside", 90.0, 60, 70, 250, true, 90.0, 3.0, true},
+        {"landed, rolling out, a report at 35 kt 250 m aside", 90.0, 60, 35, 250, false, 90.0, 3.0, true},
         // Held where its samples ran out amid a run, it stood nowhere the
         // stream did: its nose must be along the run.
         {"held at a report rolling at 40 kt, its nose 45 degrees off", 45.0, 0, 70, 250, false, 90.0, 3.0, false,

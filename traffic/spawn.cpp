@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -275,6 +276,24 @@ void spawnLiveAc(LiveAc& aircraft) {
     if (!endsWithGhostMark(aircraft.callsign)) lf_checkGhost(aircraft.callsign);
 }
 
+
+namespace {
+// Where a stream on the ground shows the nose of an aircraft that stands:
+// its heading field, its track field, or the newest report taken before
+// with one (a stream that stands may send neither, a feed's standing
+// reports none). None when no report does.
+std::optional<double> shownNoseRad(const LiveAc& aircraft, const PosSample& front) {
+    if (front.trueHeading) return *front.trueHeading;
+    if (front.trackDeg != 0.0) return front.trackDeg * kDegToRad;
+    for (std::size_t k = 0; const PosSample* report = gf_takenReport(aircraft, k); ++k) {
+        if (report->airborne != 0) break;
+        if (report->trueHeading) return *report->trueHeading;
+        if (report->trackDeg != 0.0) return report->trackDeg * kDegToRad;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 void lf_setPosFromNewest(LiveAc& aircraft) {
     const PosSample& front = aircraft.samples.front();
     g_replaceCheckIds.push_back(aircraft.hexId);
@@ -295,10 +314,10 @@ void lf_setPosFromNewest(LiveAc& aircraft) {
     double heading = 0.0;
     if (aircraft.respawnHeadingValid != 0)
         heading = aircraft.respawnHeading;
-    else if (aircraft.phase == AcPhase::parked || aircraft.samples.size() < 2)
-        heading = aircraft.phase == AcPhase::parked ? aircraft.standHeading : front.trackDeg * kDegToRad;
-    else if (aircraft.samples[1].stationary)
-        heading = front.trackDeg * kDegToRad;
+    else if (aircraft.phase == AcPhase::parked)
+        heading = aircraft.standHeading;
+    else if (aircraft.samples.size() < 2 || aircraft.samples[1].stationary)
+        heading = front.airborne == 0 ? shownNoseRad(aircraft, front).value_or(0.0) : front.trackDeg * kDegToRad;
     else if (front.airborne == 0 && front.trueHeading)
         heading = *front.trueHeading;
     else if (const std::optional<double> way = front.airborne == 0 ? gf_stretchWayRad(aircraft) : std::nullopt)

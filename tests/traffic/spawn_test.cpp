@@ -738,3 +738,61 @@ TEST_F(Spawn, AfterADropNearTheUserOnTheGroundOnlyASlowAircraftWellClearAppears)
 }
 
 }  // namespace
+
+namespace {
+
+// An aircraft created on the ground faces where its stream shows its nose:
+// its heading field, the way of a stretch of its samples longer than the
+// feed's noise (not of the next report a few noisy metres off), its track
+// field, or that of a report taken before (a stream that stands sends none).
+TEST_F(Spawn, OnTheGroundItIsCreatedFacingWhereItsStreamShowsItsNose) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> samples;  // m east, m north of the first; the first is the front
+        double trackDeg;                                 // the front's track field (0: none)
+        std::optional<double> headingDeg;                // its heading field
+        std::optional<double> takenTrackDeg;             // a report taken before, with a track field
+        double expectedDeg;
+    };
+    const Case cases[] = {
+        {"its next report 6 m back, the way on east", {{0, 0}, {-6, 1}, {20, 0}, {40, 0}}, 90.0, std::nullopt,
+         std::nullopt, 90.0},
+        {"its heading field", {{0, 0}, {-6, 1}, {20, 0}}, 90.0, 45.0, std::nullopt, 45.0},
+        {"no stretch queued: the way to its next report", {{0, 0}, {6, 6}}, 0.0, std::nullopt, std::nullopt, 45.0},
+        {"standing, no fields, a report taken before going west", {{0, 0}, {0, 0}}, 0.0, std::nullopt, 270.0, 270.0},
+        {"standing, its track field", {{0, 0}, {0, 0}}, 200.0, std::nullopt, 270.0, 200.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshEngine();
+        LiveAc& ac = g_liveAcs.emplace_back(PosSample{}, AcBase{}, 0.0);
+        ac.samples.clear();
+        const GeoPoint origin{kFieldLat, kFieldLon};
+        std::int32_t tick = 1000;
+        for (const auto& [east, north] : c.samples) {
+            PosSample s;
+            const GeoPoint at = gf_destinationPoint(gf_destinationPoint(origin, kPi / 2.0, east / kMetersPerNm * kFeetPerNm),
+                                                    0.0, north / kMetersPerNm * kFeetPerNm);
+            s.lat = at.lat;
+            s.lon = at.lon;
+            s.groundSpeedKt = 8.0;
+            s.dueTick = s.streamTick = tick;
+            tick += 300;
+            ac.samples.push_back(s);
+        }
+        ac.samples.front().trackDeg = c.trackDeg;
+        if (c.headingDeg) ac.samples.front().trueHeading = *c.headingDeg * kDegToRad;
+        if (ac.samples.size() == 2 && c.samples[1] == c.samples[0]) ac.samples[1].stationary = 1;
+        if (c.takenTrackDeg) {
+            PosSample before = ac.samples.front();
+            before.trackDeg = *c.takenTrackDeg;
+            before.streamTick = 700;
+            ac.reportGate.taken.push_back(before);
+        }
+        gf_setPhase(ac, AcPhase::taxi);
+        lf_setPosFromNewest(ac);
+        EXPECT_NEAR(ac.heading * kRadToDeg, c.expectedDeg, 1.0);
+    }
+}
+
+}  // namespace

@@ -813,6 +813,10 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
                                ? 1
                                : 0;
     if (aircraft.turnsAtTaxi != 0) ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
+    // A sample of its own at taxi speed (its join onto a run's line, say) is
+    // taxied to, however fast the run it leads to, late or not.
+    if (s1.streamTick == 0 && s1.airborne == 0 && s1.groundSpeedKt <= gf_taxiCeilingKt(aircraft.sizeCategory))
+        ceilingKt = std::min(ceilingKt, gf_taxiCeilingKt(aircraft.sizeCategory));
     // Come to rest where its samples ran out (a roll-out that ended in a
     // pause of the feed), it goes on as a taxi to a report that shows one,
     // however fast the stream went over the pause: only a run it is lined up

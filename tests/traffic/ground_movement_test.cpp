@@ -1578,3 +1578,52 @@ TEST_F(GroundMovement, AnAircraftAheadOfTheUserWithinTheRowsLimitsIsRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample of the aircraft's own at taxi speed (its join onto the line of a
+// run the stream resumed with after a pause) is taxied to at taxi speed at
+// most, however late, and whether or not the stream's roll was read as a
+// roll-out or a take-off: the run's pace starts on the run's line.
+TEST_F(GroundMovement, ItsOwnSampleAtTaxiSpeedIsTaxiedToWhateverTheRunAfterIt) {
+    struct Case {
+        const char* name;
+        bool landed, takeOffSeen;
+        bool ownS1;  // s1 the aircraft's own (no stream time), else a report's
+        bool taxied;  // at taxi speed at most, else at the run's pace
+    };
+    const Case cases[] = {
+        {"a join of its own, the run read as a roll-out", true, false, true, true},
+        {"a join of its own, no roll read", false, false, true, true},
+        {"a report at 30 kt, the run read as a roll-out: the roll's pace", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        LiveAc& aircraft = taxiing();
+        aircraft.heading = kPi;
+        aircraft.landed = c.landed ? 1 : 0;
+        aircraft.takeOffSeen = c.takeOffSeen ? 1 : 0;
+        const GeoPoint here{aircraft.lat, aircraft.lon};
+        PosSample& s0 = aircraft.samples.front();
+        s0 = sampleAt(here, 15.0, g_tick.load());
+        s0.streamTick = g_tick.load() - 3000;
+        // Due already: late.
+        PosSample s1 = sampleAt(moved(here, 180.0, 500.0), 30.0, g_tick.load() - 200);
+        s1.streamTick = c.ownS1 ? 0 : g_tick.load() - 2800;
+        PosSample s2 = sampleAt(moved(moved(here, 180.0, 500.0), 270.0, 1200.0), 56.0, g_tick.load() + 600);
+        s2.streamTick = g_tick.load() - 2500;
+        aircraft.samples.push_back(s1);
+        aircraft.samples.push_back(s2);
+        lf_scheduleNextSample(aircraft);
+        const double seconds = (aircraft.samples[1].dueTick - g_tick.load()) / 100.0;
+        const double kt = 500.0 / seconds * 3600.0 / kMetersPerNm;
+        if (c.taxied) {
+            EXPECT_LE(kt, 30.5);
+        } else {
+            EXPECT_GT(kt, 40.0);
+        }
+    }
+}
+
+}  // namespace

@@ -68,6 +68,10 @@ void lf_onGroundData(const AcEvent& event) {
         aircraft.groundMode = 1;
         aircraft.climbStep = 0.0;
         aircraft.rotationCounter = 1;
+        // A helicopter set down (where its stream came down, or hovering
+        // where it fell quiet) is on the ground at once: it stands there.
+        if (aircraft.sizeCategory == SizeCategory::Rotorcraft && aircraft.phase == AcPhase::flying)
+            gf_setPhase(aircraft, AcPhase::taxi);
     }
     aircraft.altAboveGround = event.value2;
     if (aircraft.groundMode != 0 || aircraft.rotationCounter >= 2)

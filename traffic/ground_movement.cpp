@@ -129,6 +129,10 @@ std::int32_t turnTicks(double angleDeg, double turnRate) {
 // A parked aircraft whose stream leaves the stand: forwards when the stream
 // lies ahead of the stand, backwards otherwise.
 void lf_leaveParked(LiveAc& aircraft) {
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft) {
+        lf_offThePad(aircraft);
+        return;
+    }
     const PosSample& last = aircraft.samples.back();
     const double bearing = gf_bearingRad(GeoPoint{aircraft.standLat, aircraft.standLon}, gf_samplePoint(last));
     const double offDeg = std::round(gf_normaliseRad(bearing - aircraft.standHeading) * kRadToDeg);
@@ -197,6 +201,10 @@ bool lf_speedsUpAt(const PosSample& s0, const PosSample& s1, const PosSample& s2
 void lf_taxiTurn(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     if (queue[1].stationary != 0) return;
+    // A helicopter goes straight from sample to sample (it turns on the
+    // spot, and lifting off it climbs straight to its sample in the air):
+    // no curve or mid sample shapes its way.
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft) return;
     if (queue.size() >= 3 && queue[2].stationary == 0) {
         const double turnDeg = std::fabs(gf_turnAngle(aircraft) * kRadToDeg);
         if (turnDeg <= kNoTurnDeg) {

@@ -147,6 +147,19 @@ bool lf_waitsOnTheGround(const LiveAc& aircraft) {
     return front.stationary != 0 || front.groundSpeedKt <= kRolledOutKt;
 }
 
+// A helicopter low and slow (air-taxiing, hovering, coming down onto its
+// spot) whose stream runs dry waits for it where it is, as one on the
+// ground does: flown on, it would be far from where its stream resumes,
+// set down on its spot say.
+constexpr double kHoversBelowFt = 200.0;
+constexpr double kHoversSlowerKt = 60.0;
+
+bool lf_hoversForTheStream(const LiveAc& aircraft) {
+    return aircraft.sizeCategory == SizeCategory::Rotorcraft && aircraft.groundMode == 0 &&
+           aircraft.altAboveGround < kHoversBelowFt &&
+           aircraft.samples.front().groundSpeedKt < kHoversSlowerKt;
+}
+
 // A take-off run whose stream ends on the ground is given up: the aircraft
 // rolls out as after a landing. Only a stream that left the ground climbs on.
 void lf_giveUpTakeOff(LiveAc& aircraft) {
@@ -162,7 +175,8 @@ bool lf_refillSamples(LiveAc& aircraft) {
     if (aircraft.samples.empty()) return false;
     if (aircraft.phase == AcPhase::parking) {
         lf_towedParks(aircraft);
-    } else if (aircraft.phase == AcPhase::pushed_back || lf_waitsOnTheGround(aircraft)) {
+    } else if (aircraft.phase == AcPhase::pushed_back || lf_waitsOnTheGround(aircraft) ||
+               lf_hoversForTheStream(aircraft)) {
         return holdOnGround(aircraft);
     }
     if (aircraft.refillState < 0) return false;

@@ -1196,10 +1196,11 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
     if (gate.taken.empty()) return Verdict::take;
     const PosSample& anchor = gate.taken.back();
     if (report.streamTick == 0 || anchor.streamTick == 0) return Verdict::take;
-    // (A helicopter's stream tells whether it is up: the aircraft, playing
-    // it 30 s later, may still stand where it lifts off, or hover where it
-    // sets down.)
-    const bool onTheGround = anchor.airborne == 0 || (aircraft.groundMode != 0 && !isHelicopter(aircraft));
+    // (A helicopter's stream up off the ground tells it is up: the aircraft,
+    // playing it 30 s later, may still stand where it lifts off.)
+    const bool streamUp =
+        isHelicopter(aircraft) && anchor.altitudeFt >= groundHeightFt(aircraft) + kHelicopterAirTaxiFt;
+    const bool onTheGround = anchor.airborne == 0 || (aircraft.groundMode != 0 && !streamUp);
     if (!onTheGround) {
         const std::optional<bool> low = lowInTheAir(aircraft, anchor, report, lastMoment);
         if (!low) return Verdict::wait;

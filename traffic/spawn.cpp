@@ -298,6 +298,11 @@ void lf_setPosFromNewest(LiveAc& aircraft) {
         heading = aircraft.phase == AcPhase::parked ? aircraft.standHeading : front.trackDeg * kDegToRad;
     else if (aircraft.samples[1].stationary)
         heading = front.trackDeg * kDegToRad;
+    // A helicopter on the ground faces the way its stream's heading field
+    // says (it side-steps as it likes: the way between its first reports,
+    // standing, is the feed's noise).
+    else if (front.trueHeading && front.airborne == 0 && aircraft.sizeCategory == SizeCategory::Rotorcraft)
+        heading = *front.trueHeading;
     else
         heading = gf_bearingRad(positionOf(front), positionOf(aircraft.samples[1]));
     heading = std::fmod(heading, kTwoPi);

@@ -17,6 +17,7 @@ first=${1:-1}
 last=${2:-20000}
 build=${3:-build/native}
 jobs=${VLNT_JOBS:-$(nproc)}
+export VLNT_GROUND_STRICT=${VLNT_GROUND_STRICT:-1}
 program=$build/tests/traffic_tests
 [[ -x $program ]] || { echo "$program is not built"; exit 2; }
 out=$build/ground-seeds

@@ -78,7 +78,7 @@ constexpr std::int32_t kCollapseGapTicks = 1500;
 // the feed: this high, at this pace, coming down for this long; nearer, it
 // hover-taxies there at this pace.
 constexpr double kHopFromNm = 200.0 / kMetersPerNm;
-constexpr double kHopHeightFt = 50.0;
+constexpr double kHopHeightFt = 15.0;
 constexpr double kHopKt = 40.0;
 constexpr double kHoverTaxiKt = 30.0;
 constexpr std::int32_t kSetDownTicks = 500;
@@ -932,25 +932,26 @@ bool lf_standsThere(const LiveAc& aircraft, const PosSample& sample) {
                                distanceNm(*next, sample) <= kStandingNoiseNm);
 }
 
-// A helicopter on the ground whose stream, quiet a while, resumes standing
-// on the ground elsewhere got there unheard (one resumed moving goes on as
-// its stream does), and the stream has stood there since, a while maybe: it
-// goes there at once, late as it is. A short way it hover-taxies there;
-// farther it lifts off, flies there low at an air-taxi's pace and comes down
-// onto the report.
+// A helicopter whose stream, quiet a while, resumes standing on the ground
+// elsewhere got there unheard (one resumed moving goes on as its stream
+// does), and the stream has stood there since, a while maybe: it goes there
+// at once, late as it is. A short way on the ground it hover-taxies there;
+// farther, or from where it hovers in the air, it flies there low at an
+// air-taxi's pace (lifting off first) and comes down onto the report.
 void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     std::deque<PosSample>& queue = aircraft.samples;
-    if (aircraft.sizeCategory != SizeCategory::Rotorcraft || aircraft.groundMode == 0 ||
-        aircraft.lifeState != AcLifeState::active || aircraft.phase != AcPhase::taxi || queue.empty() ||
-        sample.airborne != 0)
+    if (aircraft.sizeCategory != SizeCategory::Rotorcraft || aircraft.lifeState != AcLifeState::active ||
+        queue.empty() || sample.airborne != 0)
         return;
     const PosSample& last = queue.back();
+    const bool onTheGround = aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && last.airborne == 0;
+    const bool hovering = aircraft.groundMode == 0 && last.airborne != 0 && last.stationary != 0;
     const double nm = distanceNm(last, sample);
-    if (last.airborne != 0 || nm <= kScatterReachNm || lf_silenceBeforeS(aircraft, sample) < kFeedPauseS ||
+    if ((!onTheGround && !hovering) || nm <= kScatterReachNm || lf_silenceBeforeS(aircraft, sample) < kFeedPauseS ||
         !lf_standsThere(aircraft, sample))
         return;
     const std::int64_t from = std::max<std::int64_t>(now(), last.dueTick);
-    if (nm <= kHopFromNm) {
+    if (onTheGround && nm <= kHopFromNm) {
         const std::int64_t there = from + gf_roundTicks(nm * kTicksPerHour / kHoverTaxiKt);
         sample.dueTick = static_cast<std::int32_t>(std::min<std::int64_t>(sample.dueTick, there));
         return;
@@ -958,13 +959,13 @@ void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     PosSample hop = sample;
     hop.airborne = 1;
     hop.stationary = 0;
-    hop.altitudeFt = aircraft.altitudeFt - aircraft.staticCgHeight + kHopHeightFt;
+    hop.altitudeFt = onTheGround ? aircraft.altitudeFt - aircraft.staticCgHeight + kHopHeightFt : last.altitudeFt;
     hop.groundSpeedKt = hop.trueAirspeedKt = kHopKt;
     hop.trackDeg = gf_bearingRad(gf_samplePoint(last), gf_samplePoint(sample)) * kRadToDeg;
     hop.dueTick = static_cast<std::int32_t>(from + gf_roundTicks(nm * kTicksPerHour / kHopKt));
     queue.push_back(hop);
     sample.dueTick = hop.dueTick + kSetDownTicks;
-    lf_towedTakeOff(aircraft);
+    if (onTheGround) lf_towedTakeOff(aircraft);
 }
 
 void lf_decodeExisting(LiveAc& aircraft, PosSample& sample) {

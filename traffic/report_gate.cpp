@@ -699,13 +699,16 @@ double restedAtTheAnchorS(const Context& c) {
 // (restart: taken, and the aircraft, not yet created, starts from it.)
 enum class Verdict { wait, take, drop, restart };
 
-// Whether a helicopter's report in the air shows it lifting off rather
-// than hover-taxiing a few feet up: flying off faster than any hover-taxi,
-// air-taxiing up off the ground, or climbing from the report before it in
-// the air.
+// Whether a helicopter's report in the air shows it up off the ground:
+// flying faster than any hover-taxi, or air-taxiing up; or, lifting off,
+// climbing from the report before it in the air.
+bool helicopterUp(const LiveAc& aircraft, const PosSample& report) {
+    return report.airborne != 0 && (report.groundSpeedKt >= kHelicopterFlyingKt ||
+                                    report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterAirTaxiFt);
+}
+
 bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const PosSample& before) {
-    return report.groundSpeedKt >= kHelicopterFlyingKt ||
-           report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterAirTaxiFt ||
+    return helicopterUp(aircraft, report) ||
            (before.airborne != 0 && report.altitudeFt >= before.altitudeFt + kHelicopterClimbingFt);
 }
 
@@ -713,7 +716,7 @@ bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const
 // the ground as far as the motion goes. It lifts off climbing (air-taxiing
 // up off the ground, or higher report after report), or flying off faster
 // than any hover-taxi, as the first report in the air heard after it within
-// a short while bears out (or the report lies up off the ground itself, and
+// a short while bears out (or the report is up off the ground itself, and
 // that one is in the air too: coming down after a pause of the feed that
 // hid its lift-off, say): the feed may flag its reports low in the air on
 // the ground now and then, even most of them. None in that while, the
@@ -725,9 +728,7 @@ std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& 
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
         if (secondsBetween(report, next) > kHelicopterBorneOutS) return false;
-        if (next.airborne != 0)
-            return report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterAirTaxiFt ||
-                   helicopterClimbsAway(aircraft, next, report);
+        if (next.airborne != 0) return helicopterUp(aircraft, report) || helicopterClimbsAway(aircraft, next, report);
     }
     if (!lastMoment) return std::nullopt;
     return report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt;
@@ -1198,8 +1199,7 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
     if (report.streamTick == 0 || anchor.streamTick == 0) return Verdict::take;
     // (A helicopter's stream up off the ground tells it is up: the aircraft,
     // playing it 30 s later, may still stand where it lifts off.)
-    const bool streamUp =
-        isHelicopter(aircraft) && anchor.altitudeFt >= groundHeightFt(aircraft) + kHelicopterAirTaxiFt;
+    const bool streamUp = isHelicopter(aircraft) && helicopterUp(aircraft, anchor);
     const bool onTheGround = anchor.airborne == 0 || (aircraft.groundMode != 0 && !streamUp);
     if (!onTheGround) {
         const std::optional<bool> low = lowInTheAir(aircraft, anchor, report, lastMoment);

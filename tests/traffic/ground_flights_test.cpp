@@ -419,17 +419,19 @@ Route helicopterOnItsSpotUnheard() {
 }
 
 // The same, then air-taxiing `heightFt` up at `kt` `metres` east to another
-// spot and standing there a minute and a half, where its stream ends; with
-// `unheardS` the feed is quiet from 10 s before it lifts off, so long.
-Route helicopterAirTaxiing(double heightFt, double kt, double metres, double unheardS = 0.0) {
+// spot and standing there `standS` seconds, where its stream ends; with
+// `unheardS` the feed is quiet from 10 s before it lifts off so long (from
+// `unheardFromS` after it when given).
+Route helicopterAirTaxiing(double heightFt, double kt, double metres, double unheardS = 0.0,
+                           std::optional<double> unheardFromS = std::nullopt, double standS = 90.0) {
     Route route = helicopterOnItsSpot(120, false);
-    if (unheardS > 0.0) route.pause(-10.0, unheardS);
-    route.to(-200, 620, heightFt / 2.0, 10, 90.0)
-        .to(-200, 660, heightFt, kt, 90.0)
-        .to(-200, 540 + metres, heightFt, kt, 90.0)
+    if (unheardS > 0.0 && !unheardFromS) route.pause(-10.0, unheardS);
+    route.to(-200, 620, heightFt / 2.0, 10, 90.0).to(-200, 660, heightFt, kt, 90.0);
+    if (unheardS > 0.0 && unheardFromS) route.pause(*unheardFromS, unheardS);
+    route.to(-200, 540 + metres, heightFt, kt, 90.0)
         .to(-200, 580 + metres, heightFt / 2.0, 10, 90.0)
         .to(-200, 600 + metres, std::nullopt, 0, 90.0)
-        .stand(90, 90.0);
+        .stand(standS, 90.0);
     return route;
 }
 
@@ -712,6 +714,13 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
          .route = helicopterAirTaxiing(30, 25, 400, 70), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
          .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
          .liftsOffWithinS = 10.0},
+        // Its stream quiet as it air-taxies 55 ft up, resuming where it
+        // stands 400 m on shortly before its stream ends: it hovers low where
+        // its samples end, then flies there low, rather than at the height of
+        // its last report, and is down once its stream has ended.
+        {.name = "a helicopter air-taxiing 55 ft up at 20 kt 400 m to another spot, the feed quiet from half way",
+         .route = helicopterAirTaxiing(55, 20, 400, 60, 5.0, 30), .kind = Kind::helicopter,
+         .gridOrigin = pointAt(0, 0), .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0},
         // Its stream quiet as it comes down: it hovers where its samples end
         // and sets down there, rather than flying on along its way.
         {.name = "a helicopter coming down onto its spot, the feed quiet as it does",

@@ -1136,6 +1136,10 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // report again 40 ft up, the next lower, coming down at 10 kt.
         {"a helicopter coming down after a pause of the feed that hid its lift-off",
          {{0, 0, 0, 0}, {90, 0, 400, 20, 40}, {96, 0, 440, 10, 20}, {102, 0, 455, 2, 5}}},
+        // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
+        // and lower as it comes down onto its next spot.
+        {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",
+         {{0, 0, 0, 0}, {6, 0, 140, 45, 20}, {12, 0, 230, 10, 8}, {18, 0, 250, 0}}},
         {"a helicopter air-taxiing 40 ft up at 30 kt, one report flagged on the ground",
          {{0, 0, 0, 30, 40}, {3, 0, 46, 30}, {6, 0, 92, 30, 40}, {9, 0, 138, 30, 40}}, true},
         // Its stream's tells: the aircraft, 30 s behind, is still on the

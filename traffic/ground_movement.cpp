@@ -626,11 +626,13 @@ bool lf_finishTheWay(LiveAc& aircraft) {
 // reports wander (a stale speed field on reports scattering about where the
 // aircraft comes to rest): the aircraft would creep round a circle to each.
 // It passes them; the last one it stands at, where it is. (Pushed tail
-// first, its way lies behind it: the samples beside or ahead of its tail are.)
+// first, its way lies behind it: the samples beside or ahead of its tail are.
+// A helicopter lifts off to a sample in the air, wherever it lies.)
 void lf_passCloseBehind(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     const double facing = aircraft.reversing != 0 ? aircraft.heading + kPi : aircraft.heading;
-    while (queue.size() >= 2 && queue[1].stationary == 0) {
+    const bool helicopter = aircraft.sizeCategory == SizeCategory::Rotorcraft;
+    while (queue.size() >= 2 && queue[1].stationary == 0 && !(helicopter && queue[1].airborne != 0)) {
         const GeoPoint next = gf_samplePoint(queue[1]);
         const double offNose = std::fabs(gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), next) - facing));
         if (gf_distanceNm(gf_acPoint(aircraft), next) > kStandingNoiseNm || offNose < kCreepRoundOffRad) return;

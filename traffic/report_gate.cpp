@@ -718,8 +718,9 @@ bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const
 // than any hover-taxi, as the first report in the air heard after it within
 // a short while bears out (or the report is up off the ground itself, and
 // that one is in the air too: coming down after a pause of the feed that
-// hid its lift-off, say): the feed may flag its reports low in the air on
-// the ground now and then, even most of them. None in that while, the
+// hid its lift-off, say; or the one after it, however flagged, goes on
+// faster than any hover-taxi): the feed may flag its reports low in the air
+// on the ground now and then, even most of them. None in that while, the
 // reports after it on the ground show a flipped flag; none heard yet (its
 // reports may be heard late), it waits till its last moment, and is then
 // taken for what it shows alone.
@@ -729,6 +730,7 @@ std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& 
         const PosSample& next = queued[k].report;
         if (secondsBetween(report, next) > kHelicopterBorneOutS) return false;
         if (next.airborne != 0) return helicopterUp(aircraft, report) || helicopterClimbsAway(aircraft, next, report);
+        if (helicopterUp(aircraft, report) && knotsBetween(report, next) >= kHelicopterFlyingKt) return true;
     }
     if (!lastMoment) return std::nullopt;
     return report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt;
@@ -1139,7 +1141,8 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
 // is one low in the air that the feed flags on the ground (it mixes the
 // flags of a helicopter air-taxiing low): it is taken at the height of the
 // report before. Slowing to a hover-taxi's pace, or the reports after it on
-// the ground (or none), it comes down. None while the reports after it may
+// the ground (or none: the reader flags a helicopter low and slow on its
+// final on the ground), it comes down. None while the reports after it may
 // still tell.
 std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report,
                                 bool lastMoment) {

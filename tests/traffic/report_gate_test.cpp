@@ -1136,6 +1136,11 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // report again 40 ft up, the next lower, coming down at 10 kt.
         {"a helicopter coming down after a pause of the feed that hid its lift-off",
          {{0, 0, 0, 0}, {90, 0, 400, 20, 40}, {96, 0, 440, 10, 20}, {102, 0, 455, 2, 5}}},
+        // Its one report in the air up off the ground, those after it all
+        // flagged on the ground going on at its 34 kt, faster than any
+        // hover-taxi.
+        {"a helicopter air-taxiing off 32 ft up at 34 kt, the reports after its one in the air flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 100, 34, 32}, {12, 0, 205, 34}, {16, 0, 275, 34}, {21, 0, 362, 34}}},
         // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
         // and lower as it comes down onto its next spot.
         {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",

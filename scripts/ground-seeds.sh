@@ -17,6 +17,7 @@ first=${1:-1}
 last=${2:-20000}
 build=${3:-build/native}
 jobs=${VLNT_JOBS:-$(nproc)}
+export VLNT_GROUND_STRICT=${VLNT_GROUND_STRICT:-1}
 program=$build/tests/traffic_tests
 [[ -x $program ]] || { echo "$program is not built"; exit 2; }
 out=$build/ground-seeds
@@ -31,7 +32,7 @@ for ((k = 0; k < jobs; k++)); do
   from=$((first + k * part))
   ((from > last)) && break
   count=$((last - from + 1 < part ? last - from + 1 : part))
-  VLNT_GROUND_STRICT=${VLNT_GROUND_STRICT:-1} VLNT_GROUND_FIRST=$from VLNT_GROUND_CASES=$count VLNT_GROUND_EVERY_FAILURE=1 \
+  VLNT_GROUND_FIRST=$from VLNT_GROUND_CASES=$count VLNT_GROUND_EVERY_FAILURE=1 \
     "$program" --gtest_filter='*RandomGroundFlights.*' --gtest_brief=1 >"$out/part-$k.txt" 2>&1 &
   pids+=($!)
 done

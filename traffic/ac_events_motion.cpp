@@ -12,11 +12,13 @@
 #include "traffic/ai_controls.h"
 #include "traffic/engine_jobs.h"
 #include "traffic/engine_services.h"
+#include "traffic/motion_math.h"
 #include "traffic/state.h"
 
 namespace {
 
 constexpr double kDefaultStaticPitchRad = 0.012217304763960306;  // 0.7 deg
+constexpr double kStandsBelowKt = 3.0;  // a sample this slow shows the aircraft standing
 
 LiveAc* liveByObjectId(std::uint32_t objectId) {
     const auto it = std::find_if(g_liveAcs.begin(), g_liveAcs.end(),
@@ -56,6 +58,22 @@ void touchDown(LiveAc& aircraft) {
     g_replaceCheckIds.push_back(aircraft.hexId);
 }
 
+// A helicopter set down (where its stream came down, or hovering where it
+// fell quiet) is on the ground at once: it stands there, where its samples
+// on the ground standing about the spot, a few metres of the feed's noise
+// off, put it.
+void setDown(LiveAc& aircraft) {
+    gf_setPhase(aircraft, AcPhase::taxi);
+    aircraft.latStep = aircraft.lonStep = 0.0;
+    for (PosSample& sample : aircraft.samples) {
+        if (sample.airborne != 0 || sample.groundSpeedKt >= kStandsBelowKt ||
+            gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample)) > kScatterReachNm)
+            break;
+        sample.lat = aircraft.lat;
+        sample.lon = aircraft.lon;
+    }
+}
+
 }  // namespace
 
 void lf_onGroundData(const AcEvent& event) {
@@ -68,6 +86,8 @@ void lf_onGroundData(const AcEvent& event) {
         aircraft.groundMode = 1;
         aircraft.climbStep = 0.0;
         aircraft.rotationCounter = 1;
+        if (aircraft.sizeCategory == SizeCategory::Rotorcraft && aircraft.phase == AcPhase::flying)
+            setDown(aircraft);
     }
     aircraft.altAboveGround = event.value2;
     if (aircraft.groundMode != 0 || aircraft.rotationCounter >= 2)

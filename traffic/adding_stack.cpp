@@ -140,8 +140,11 @@ void lf_updateActiveAc(LiveAc& aircraft) {
         aircraft.trueAirspeedKt = stationary ? 0.0 : aircraft.targetTas;
     }
     if (aircraft.lifeState != AcLifeState::active) return;
-    // Standing, it stays put; on its stand it still brings its nose round.
-    if (!aircraft.samples.empty() && (!aircraft.samples.front().stationary || aircraft.phase == AcPhase::parking))
+    // Standing, it stays put; on its stand it still brings its nose round,
+    // and a helicopter hovering still climbs or sinks.
+    const bool hovering = aircraft.sizeCategory == SizeCategory::Rotorcraft && aircraft.groundMode == 0;
+    if (!aircraft.samples.empty() &&
+        (!aircraft.samples.front().stationary || aircraft.phase == AcPhase::parking || hovering))
         lf_followCurve(aircraft);
     else
         aircraft.stood = 1;

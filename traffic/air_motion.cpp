@@ -27,6 +27,8 @@ constexpr int kMaxRefillsPerStep = 32;
 constexpr double kGroundLeadRad = 10.0 * kDegToRad;
 // So does an aircraft on its final this low, about to touch down.
 constexpr double kShortFinalFt = 100.0;
+// A helicopter comes straight down onto its spot this fast.
+constexpr double kSetDownFpm = -601.0;
 // A way to the next sample shorter than this has no bearing to keep along.
 constexpr double kLeastWayNm = 1.0 / kMetersPerNm;
 
@@ -63,8 +65,9 @@ void altitudeStepAndGear(LiveAc& aircraft, const PosSample& s0) {
     if (s0.airborne && s1.airborne) {
         const double r = (s1.altitudeFt - aircraft.altitudeFt) / dt;
         if (!aircraft.approach) {
-            // Low down, away from the park airport's approach, it never sinks.
-            const double wanted = aircraft.altAboveGround > 1000.0 || r > 0.2 ? r : 0.2;
+            // Low down, away from the park airport's approach, it never sinks
+            // (a helicopter hovers and sinks as its stream does).
+            const double wanted = aircraft.altAboveGround > 1000.0 || r > 0.2 || isRotorcraft(aircraft) ? r : 0.2;
             aircraft.climbStep = std::min(wanted, aircraft.climbPerTick);
         } else if (s0.altitudeFt != s1.altitudeFt || aircraft.altAboveGround > 1000.0 ||
                    s0.verticalSpeed + s1.verticalSpeed > 100.0) {
@@ -96,6 +99,21 @@ void altitudeStepAndGear(LiveAc& aircraft, const PosSample& s0) {
     } else {
         approachDescent(aircraft);
     }
+    gf_setGear(aircraft, 1);
+}
+
+// A helicopter hovering over its next sample levels its wings and climbs or
+// sinks to the height there, or comes straight down onto it when it is on
+// the ground.
+void hoverStep(LiveAc& aircraft) {
+    const PosSample& s1 = aircraft.samples[1];
+    aircraft.headingStep = aircraft.pitchStep = 0.0;
+    aircraft.bankStep = -aircraft.bank / ticksToNext(aircraft);
+    if (s1.airborne != 0) {
+        aircraft.climbStep = (s1.altitudeFt - aircraft.altitudeFt) / ticksToNext(aircraft);
+        return;
+    }
+    takeVerticalSpeed(aircraft, kSetDownFpm);
     gf_setGear(aircraft, 1);
 }
 
@@ -199,7 +217,10 @@ void lf_nextPosAir(LiveAc& aircraft) {
     const PosSample& s0 = aircraft.samples[0];
     const PosSample& s1 = aircraft.samples[1];
     if (s1.stationary != 0) {
-        if (isRotorcraft(aircraft)) lf_scheduleNextSample(aircraft);
+        if (isRotorcraft(aircraft)) {
+            lf_scheduleNextSample(aircraft);
+            hoverStep(aircraft);
+        }
         return;
     }
     double speed = 0.0;
@@ -237,7 +258,9 @@ void lf_configureInAir(LiveAc& aircraft) {
 
     double turn = 0.0;
     const double headingUpTo = aircraft.approach != 0 ? 2000.0 : 1000.0;
-    if (s1.adsbHeading != 0 && s1.bank && s1.trueHeading && aircraft.altAboveGround < headingUpTo)
+    // (A helicopter's nose is where its heading field says, wherever it goes.)
+    if (s1.trueHeading && ((s1.adsbHeading != 0 && s1.bank && aircraft.altAboveGround < headingUpTo) ||
+                           isRotorcraft(aircraft)))
         turn = gf_normaliseRad(*s1.trueHeading - aircraft.heading);
     else
         turn = gf_turnAngle(aircraft);
@@ -266,7 +289,8 @@ void lf_configureInAir(LiveAc& aircraft) {
 }
 
 double gf_turnAngle(const LiveAc& aircraft) {
-    if (aircraft.samples.size() < 3) return 0.0;
+    // (A leg that goes nowhere, a helicopter setting down, turns nothing.)
+    if (aircraft.samples.size() < 3 || gf_samePosition(aircraft.samples[1], aircraft.samples[2])) return 0.0;
     const double bearing = gf_bearingRad(gf_samplePoint(aircraft.samples[1]), gf_samplePoint(aircraft.samples[2]));
     return gf_normaliseRad(bearing - aircraft.heading);
 }

@@ -14,6 +14,7 @@
 #include "traffic/engine_services.h"
 #include "traffic/ground_movement.h"
 #include "traffic/motion_math.h"
+#include "traffic/report_gate.h"
 #include "traffic/state.h"
 
 namespace {
@@ -101,6 +102,24 @@ bool lf_waitForTheLiftOffPoint(LiveAc& aircraft) {
     return true;
 }
 
+// The stream's last report on the ground before the first in the air that
+// the next sample is, left out of the samples (refused while a helicopter
+// left its pad, say): the stream was on the ground there and then, and the
+// aircraft lifts off there, not at the start of the leg. True when it was
+// put in.
+bool lf_waitForTheLastReportOnTheGround(LiveAc& aircraft) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    const PosSample* before = gf_takenBefore(aircraft, queue[1]);
+    if (before == nullptr || before->airborne != 0 || before->streamTick <= queue[0].streamTick ||
+        static_cast<std::int64_t>(before->streamTick) - now() < kLiftOffPointTicks)
+        return false;
+    PosSample lift = *before;
+    lift.stationary = 0;
+    lift.dueTick = before->streamTick;
+    queue.insert(queue.begin() + 1, lift);
+    return true;
+}
+
 // Whether the stream shows the aircraft leaving the ground now. How fast it
 // rolls is its own speed as much as the sample's field: one with a take-off
 // given up while the feed was quiet, and taken up again when the stream
@@ -111,11 +130,20 @@ void lf_takeOffDecision(LiveAc& aircraft, const PosSample& s0, double arrivedKt)
     if (aircraft.takeOffSeen == 0 || aircraft.phase == AcPhase::take_off) return;
     // A helicopter lifts off where it stands, once its stream has.
     if (isRotorcraft(aircraft)) {
-        if (queue[1].airborne == 0) return;
-        aircraft.climbStep = std::min(std::max(queue[1].altitudeFt - aircraft.altitudeFt, 0.1) /
-                                          gf_ticksTo(queue[1].dueTick, now()),
+        // (It lifts off where its stream was last on the ground, or where its
+        // climb says it left it, not at the start of a long leg.)
+        if (queue[1].airborne == 0 || lf_waitForTheLastReportOnTheGround(aircraft) ||
+            lf_waitForTheLiftOffPoint(aircraft))
+            return;
+        const double ticks = gf_ticksTo(queue[1].dueTick, now());
+        aircraft.climbStep = std::min(std::max(queue[1].altitudeFt - aircraft.altitudeFt, 0.1) / ticks,
                                       aircraft.climbPerTick);
         lf_takeOff(aircraft);
+        // On its way up it comes round to the heading its stream reports
+        // there, or to the way it goes.
+        const double nose =
+            queue[1].trueHeading.value_or(gf_bearingRad(gf_samplePoint(queue[0]), gf_samplePoint(queue[1])));
+        aircraft.headingStep = gf_normaliseRad(nose - aircraft.heading) / ticks;
         return;
     }
     if (std::max(s0.groundSpeedKt, arrivedKt) < kTakeOffDecisionKt) return;

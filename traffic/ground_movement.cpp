@@ -134,6 +134,10 @@ std::int32_t turnTicks(double angleDeg, double turnRate) {
 // A parked aircraft whose stream leaves the stand: forwards when the stream
 // lies ahead of the stand, backwards otherwise.
 void lf_leaveParked(LiveAc& aircraft) {
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft) {
+        lf_offThePad(aircraft);
+        return;
+    }
     const PosSample& last = aircraft.samples.back();
     const double bearing = gf_bearingRad(GeoPoint{aircraft.standLat, aircraft.standLon}, gf_samplePoint(last));
     const double offDeg = std::round(gf_normaliseRad(bearing - aircraft.standHeading) * kRadToDeg);
@@ -217,6 +221,10 @@ bool lf_lopsidedTurn(const PosSample& s0, const PosSample& s1, const PosSample& 
 void lf_taxiTurn(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     if (queue[1].stationary != 0) return;
+    // A helicopter goes straight from sample to sample (it turns on the
+    // spot, and lifting off it climbs straight to its sample in the air):
+    // no curve or mid sample shapes its way.
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft) return;
     if (queue.size() >= 3 && queue[2].stationary == 0) {
         const double turnDeg = std::fabs(gf_turnAngle(aircraft) * kRadToDeg);
         // A leg shorter than the feed's noise shows no turn: its way is the noise's.
@@ -647,11 +655,13 @@ bool lf_finishTheWay(LiveAc& aircraft) {
 // reports wander (a stale speed field on reports scattering about where the
 // aircraft comes to rest): the aircraft would creep round a circle to each.
 // It passes them; the last one it stands at, where it is. (Pushed tail
-// first, its way lies behind it: the samples beside or ahead of its tail are.)
+// first, its way lies behind it: the samples beside or ahead of its tail are.
+// A helicopter lifts off to a sample in the air, wherever it lies.)
 void lf_passCloseBehind(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     const double facing = aircraft.reversing != 0 ? aircraft.heading + kPi : aircraft.heading;
-    while (queue.size() >= 2 && queue[1].stationary == 0) {
+    const bool helicopter = aircraft.sizeCategory == SizeCategory::Rotorcraft;
+    while (queue.size() >= 2 && queue[1].stationary == 0 && !(helicopter && queue[1].airborne != 0)) {
         const GeoPoint next = gf_samplePoint(queue[1]);
         const double offNose = std::fabs(gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), next) - facing));
         if (gf_distanceNm(gf_acPoint(aircraft), next) > kStandingNoiseNm || offNose < kCreepRoundOffRad) return;

@@ -33,7 +33,6 @@ constexpr double kStandNearNm = 0.0458963282937365;       // 85 m
 constexpr double kStandGiveUpNm = 0.10799136069114472;    // 200 m
 constexpr double kLandingBoxDeg = 0.00015;
 constexpr double kTakeOffSeenKt = 43.0;
-constexpr double kWellUpFt = 50.0;
 // Slower than the last report by this much at take-off speeds, the stream
 // rolls out: a take-off run never slows down.
 constexpr double kSlowingDownKt = 0.5;
@@ -77,6 +76,14 @@ constexpr double kScatterShare = 2.5;
 constexpr double kNoSideYetRad = 3.0 * kDegToRad;
 constexpr double kHoldReachKt = 30.0;
 constexpr std::int32_t kCollapseGapTicks = 1500;
+// A helicopter hops to a report on the ground this far off after a pause of
+// the feed: this high, at this pace, coming down for this long; nearer, it
+// hover-taxies there at this pace.
+constexpr double kHopFromNm = 200.0 / kMetersPerNm;
+constexpr double kHopHeightFt = 15.0;
+constexpr double kHopKt = 40.0;
+constexpr double kHoverTaxiKt = 30.0;
+constexpr std::int32_t kSetDownTicks = 500;
 constexpr std::int64_t kWeekTicks = 60480000;
 
 // The stand-use kinds passed to the learning.
@@ -322,7 +329,10 @@ bool lf_movingSample(LiveAc& aircraft, PosSample& sample) {
         logEmptyQueue("checkExtendingSituations");
         return false;
     }
-    if (aircraft.groundMode == 0 && offHeadingDeg(aircraft, aircraft.samples.back(), sample) >= 100.0) return false;
+    // (A helicopter hovering where its stream fell quiet goes on any way.)
+    if (aircraft.groundMode == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
+        offHeadingDeg(aircraft, aircraft.samples.back(), sample) >= 100.0)
+        return false;
     gf_restoreDelayWindow(aircraft);
     gf_releaseHoldSample(aircraft);
     aircraft.holding = 0;
@@ -847,18 +857,14 @@ void lf_takeOffGivenUp(LiveAc& aircraft, const PosSample& sample) {
     gf_setSpoilers(aircraft, 1);
 }
 
-// A helicopter on the ground whose stream lifts off: two airborne reports,
-// the newer moving or well up, after a report on the ground or, where the
-// feed dropped those or was quiet while it stood, the newer higher than the
-// one before: climbing away. Its last reports on the way down may come
-// after its wheels touched (each lower than the one before), and a flipped
-// on-ground flag leaves a report at the ground's height with no speed.
+// A helicopter on the ground whose stream lifts off: a report in the air,
+// which the report gate takes only as a lift-off (a flipped flag, or a
+// hover-taxi a few feet up, it takes on the ground), after one on the
+// ground, or climbing from the one before. (Its last reports on the way
+// down may come after its wheels touched, each lower than the one before.)
 bool lf_helicopterLifts(const LiveAc& aircraft, const PosSample& last, const PosSample& sample) {
-    if (aircraft.sizeCategory != SizeCategory::Rotorcraft || sample.airborne == 0 || last.airborne == 0) return false;
-    if (sample.groundSpeedKt < kStandingKt && sample.altitudeFt < aircraft.altitudeFt + kWellUpFt) return false;
-    const PosSample* before = gf_takenReport(aircraft, 2);
-    const bool fromTheGround = before != nullptr && before->airborne == 0;
-    return fromTheGround || sample.altitudeFt > last.altitudeFt;
+    return aircraft.sizeCategory == SizeCategory::Rotorcraft && sample.airborne != 0 &&
+           (last.airborne == 0 || sample.altitudeFt > last.altitudeFt);
 }
 
 // The stream shows a take-off (or a touch-and-go) before the aircraft knew,
@@ -907,8 +913,7 @@ void lf_takeOffFromStream(LiveAc& aircraft, const PosSample& last, const PosSamp
         if (lifted || (rolling && !helicopter)) lf_towedTakeOff(aircraft);
         return;
     }
-    if (last.airborne == 0 || sample.airborne == 0) return;
-    if (helicopter && !lf_helicopterLifts(aircraft, last, sample)) return;
+    if (helicopter ? !lf_helicopterLifts(aircraft, last, sample) : last.airborne == 0 || sample.airborne == 0) return;
     gf_setPhase(aircraft, AcPhase::taxi);
     gf_armForTakeOff(aircraft, 3, 1);  // a touch-and-go: power on, spoilers still out
 }
@@ -919,6 +924,51 @@ void lf_takeOffFromStream(LiveAc& aircraft, const PosSample& last, const PosSamp
 bool lf_rolledOut(const LiveAc& aircraft, const PosSample& sample) {
     return aircraft.groundMode != 0 && !aircraft.samples.empty() && sample.airborne == 0 &&
            sample.groundSpeedKt < kRolledOutKt && aircraft.samples.back().groundSpeedKt < kRolledOutKt;
+}
+
+// Whether the stream stands where the report puts it: the report shows no
+// speed, and the one heard after it (if any yet) lies there too.
+bool lf_standsThere(const LiveAc& aircraft, const PosSample& sample) {
+    if (sample.groundSpeedKt >= kStandingKt) return false;
+    const PosSample* next = gf_heardAfter(aircraft, sample);
+    return next == nullptr || (next->airborne == 0 && next->groundSpeedKt < kStandingKt &&
+                               distanceNm(*next, sample) <= kStandingNoiseNm);
+}
+
+// A helicopter whose stream, quiet a while, resumes standing on the ground
+// elsewhere got there unheard (one resumed moving goes on as its stream
+// does), and the stream has stood there since, a while maybe: it goes there
+// at once, late as it is. A short way on the ground it hover-taxies there;
+// farther, or from where it hovers in the air, it flies there low at an
+// air-taxi's pace (lifting off first) and comes down onto the report.
+void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    if (aircraft.sizeCategory != SizeCategory::Rotorcraft || aircraft.lifeState != AcLifeState::active ||
+        queue.empty() || sample.airborne != 0)
+        return;
+    const PosSample& last = queue.back();
+    const bool onTheGround = aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && last.airborne == 0;
+    const bool hovering = aircraft.groundMode == 0 && last.airborne != 0 && last.stationary != 0;
+    const double nm = distanceNm(last, sample);
+    if ((!onTheGround && !hovering) || nm <= kScatterReachNm || lf_silenceBeforeS(aircraft, sample) < kFeedPauseS ||
+        !lf_standsThere(aircraft, sample))
+        return;
+    const std::int64_t from = std::max<std::int64_t>(now(), last.dueTick);
+    if (onTheGround && nm <= kHopFromNm) {
+        const std::int64_t there = from + gf_roundTicks(nm * kTicksPerHour / kHoverTaxiKt);
+        sample.dueTick = static_cast<std::int32_t>(std::min<std::int64_t>(sample.dueTick, there));
+        return;
+    }
+    PosSample hop = sample;
+    hop.airborne = 1;
+    hop.stationary = 0;
+    hop.altitudeFt = onTheGround ? aircraft.altitudeFt - aircraft.staticCgHeight + kHopHeightFt : last.altitudeFt;
+    hop.groundSpeedKt = hop.trueAirspeedKt = kHopKt;
+    hop.trackDeg = gf_bearingRad(gf_samplePoint(last), gf_samplePoint(sample)) * kRadToDeg;
+    hop.dueTick = static_cast<std::int32_t>(from + gf_roundTicks(nm * kTicksPerHour / kHopKt));
+    queue.push_back(hop);
+    sample.dueTick = hop.dueTick + kSetDownTicks;
+    if (onTheGround) lf_towedTakeOff(aircraft);
 }
 
 void lf_decodeExisting(LiveAc& aircraft, PosSample& sample) {
@@ -948,6 +998,7 @@ void lf_decodeExisting(LiveAc& aircraft, PosSample& sample) {
     if (last && sample.airborne == 0 && last->stationary != 0) lf_collapseStationaryRun(aircraft, sample);
     const bool takeOffSeenBefore = aircraft.takeOffSeen != 0;
     if (last) lf_takeOffFromStream(aircraft, *last, sample);
+    lf_goWhereItStandsNow(aircraft, sample);
     // Due after the sample before it, as that one is due now (a take-off
     // just seen hurries the leg under way).
     if (!queue.empty() && queue.back().dueTick >= sample.dueTick) sample.dueTick = queue.back().dueTick + 1;
@@ -1031,6 +1082,26 @@ bool pushedOff(const LiveAc& aircraft, const PosSample& last, const PosSample& s
     if (!rests) return onFromIt;
     return gf_distanceNm(*rests, gf_samplePoint(sample)) > kStandingNoiseNm;
 }
+
+// A helicopter on the ground needs no room to turn: reports that show no
+// speed, as far from it as the feed's grid and noise put them, leave it
+// standing where it set down (it hover-taxis with its speed shown); one
+// flagged airborne there is a flipped flag or the start of a lift-off
+// straight up. So does the first such report after its last in the air: it
+// sets down where its reports in the air (on no grid) brought it. True when
+// the sample is made one standing there.
+bool lf_helicopterStandsWhereItIs(const LiveAc& aircraft, const PosSample& last, PosSample& sample) {
+    if (aircraft.sizeCategory != SizeCategory::Rotorcraft || (aircraft.groundMode == 0 && last.airborne == 0) ||
+        sample.airborne != 0 || gf_samePosition(last, sample) || sample.groundSpeedKt >= kStandingKt ||
+        (last.groundSpeedKt >= kStandingKt && last.airborne == 0) || distanceNm(last, sample) > kScatterReachNm)
+        return false;
+    sample.lat = last.lat;
+    sample.lon = last.lon;
+    sample.groundSpeedKt = 0.0;
+    sample.stationary = 1;
+    return true;
+}
+
 }  // namespace
 
 // Reports that came while the aircraft was being created are judged only
@@ -1108,6 +1179,7 @@ bool checkNewPosDuringLanding(LiveAc& aircraft, PosSample& sample) {
         logEmptyQueue("checkNewPosDuringLanding");
         return false;
     }
+    if (lf_helicopterStandsWhereItIs(aircraft, queue.back(), sample)) return true;
     if (gf_samePosition(queue.back(), sample)) {
         // A report at rest on the ground exactly where the last sample lies
         // shows the roll-out came to rest there (a field read on at the
@@ -1174,20 +1246,7 @@ bool lf_landingCheck(LiveAc& aircraft, PosSample& sample) {
     }
     const PosSample last = lf_judgedAgainst(aircraft, sample);
     sample.stationary = gf_samePosition(last, sample) ? 1 : 0;
-    // A helicopter on the ground needs no room to turn: reports that show no
-    // speed, as far from it as the feed's grid and noise put them, leave it
-    // standing where it set down (it hover-taxis with its speed shown); one
-    // flagged airborne there is a flipped flag or the start of a lift-off
-    // straight up.
-    if (aircraft.sizeCategory == SizeCategory::Rotorcraft && aircraft.groundMode != 0 && sample.stationary == 0 &&
-        sample.groundSpeedKt < kStandingKt && (last.groundSpeedKt < kStandingKt || last.airborne != 0) &&
-        distanceNm(last, sample) <= kScatterReachNm) {
-        sample.lat = last.lat;
-        sample.lon = last.lon;
-        sample.groundSpeedKt = 0.0;
-        sample.stationary = 1;
-        return true;
-    }
+    if (lf_helicopterStandsWhereItIs(aircraft, last, sample)) return true;
     // A helicopter may hover and fly where it likes; on the ground it stands
     // against the noise of its stream as an aircraft does.
     if (aircraft.sizeCategory == SizeCategory::Rotorcraft && (aircraft.groundMode == 0 || sample.airborne != 0))

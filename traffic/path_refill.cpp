@@ -152,6 +152,28 @@ bool lf_waitsOnTheGround(const LiveAc& aircraft) {
     return front.stationary != 0 || front.groundSpeedKt <= kRolledOutKt;
 }
 
+// A helicopter low and slow (air-taxiing, hovering, coming down onto its
+// spot) whose stream runs dry waits for it where it is, as one on the
+// ground does, hovering a few feet up: flown on, it would be far from where
+// its stream resumes, set down on its spot say.
+constexpr double kHoversBelowFt = 200.0;
+constexpr double kHoversSlowerKt = 60.0;
+constexpr double kLowHoverFt = 15.0;
+
+bool lf_hoversForTheStream(const LiveAc& aircraft) {
+    return aircraft.sizeCategory == SizeCategory::Rotorcraft && aircraft.groundMode == 0 &&
+           aircraft.altAboveGround < kHoversBelowFt &&
+           aircraft.samples.front().groundSpeedKt < kHoversSlowerKt;
+}
+
+bool hoverForTheStream(LiveAc& aircraft) {
+    if (!holdOnGround(aircraft)) return false;
+    PosSample& hover = aircraft.samples.back();
+    const double groundFt = aircraft.altitudeFt - aircraft.altAboveGround;
+    if (hover.airborne != 0) hover.altitudeFt = std::min(hover.altitudeFt, groundFt + kLowHoverFt);
+    return true;
+}
+
 // A take-off run whose stream ends on the ground is given up: the aircraft
 // rolls out as after a landing. Only a stream that left the ground climbs on.
 void lf_giveUpTakeOff(LiveAc& aircraft) {
@@ -169,6 +191,8 @@ bool lf_refillSamples(LiveAc& aircraft) {
         lf_towedParks(aircraft);
     } else if (aircraft.phase == AcPhase::pushed_back || lf_waitsOnTheGround(aircraft)) {
         return holdOnGround(aircraft);
+    } else if (lf_hoversForTheStream(aircraft)) {
+        return hoverForTheStream(aircraft);
     }
     if (aircraft.refillState < 0) return false;
     if (aircraft.refillState == 1) {

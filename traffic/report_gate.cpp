@@ -121,9 +121,16 @@ constexpr double kLoneStaleKt = 50.0;
 // ... unless the flag flipped on a report of the run this shortly before:
 // the feed flips it on this stream, and a lone one needs a take-off's speed.
 constexpr double kFlippedLatelyS = 30.0;
-// A helicopter lifting off is this far up, climbs this much from one report
-// to the next, or flies this fast; hover-taxiing it keeps a few feet up.
+// A helicopter lifting off is this far up (air-taxiing, higher than it
+// hover-taxies), climbs this much from one report to the next, or flies
+// this fast; hover-taxiing it keeps a few feet up. The first report in the
+// air within this long after one bears it out; one alone (a flipped flag
+// puts one up to 30 ft up) lifts it off well up only.
+constexpr double kHelicopterAirTaxiFt = 25.0;
+constexpr double kHelicopterBorneOutS = 15.0;
 constexpr double kHelicopterWellUpFt = 50.0;
+// A helicopter in the air sets down slower than this.
+constexpr double kHelicopterSetsDownKt = 10.0;
 constexpr double kHelicopterClimbingFt = 20.0;
 constexpr double kHelicopterFlyingKt = 30.0;
 // In the air a report lies within this share of the way its last one's
@@ -162,9 +169,12 @@ bool standing(const PosSample& report) { return report.groundSpeedKt < kStanding
 bool isHelicopter(const LiveAc& aircraft) { return aircraft.sizeCategory == SizeCategory::Rotorcraft; }
 
 // The height (ft) of the ground the aircraft stands on, as far as known: its
-// own height once the simulator set it on the ground, else 0.
+// own height, less its centre of gravity's over its wheels, once the
+// simulator set it on the ground, else 0.
 double groundHeightFt(const LiveAc& aircraft) {
-    return aircraft.groundMode != 0 && aircraft.lifeState == AcLifeState::active ? aircraft.altitudeFt : 0.0;
+    return aircraft.groundMode != 0 && aircraft.lifeState == AcLifeState::active
+               ? aircraft.altitudeFt - aircraft.staticCgHeight
+               : 0.0;
 }
 
 // How far (m) an aircraft may have gone unheard while the feed was quiet.
@@ -689,14 +699,52 @@ double restedAtTheAnchorS(const Context& c) {
 // (restart: taken, and the aircraft, not yet created, starts from it.)
 enum class Verdict { wait, take, drop, restart };
 
+// Whether a helicopter's report in the air shows it up off the ground:
+// flying faster than any hover-taxi, or air-taxiing up; or, lifting off,
+// climbing from the report before it in the air.
+bool helicopterUp(const LiveAc& aircraft, const PosSample& report) {
+    return report.airborne != 0 && (report.groundSpeedKt >= kHelicopterFlyingKt ||
+                                    report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterAirTaxiFt);
+}
+
+bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const PosSample& before) {
+    return helicopterUp(aircraft, report) ||
+           (before.airborne != 0 && report.altitudeFt >= before.altitudeFt + kHelicopterClimbingFt);
+}
+
+// A helicopter a few feet up at a running pace hover-taxies: it moves on
+// the ground as far as the motion goes. It lifts off climbing (air-taxiing
+// up off the ground, or higher report after report), or flying off faster
+// than any hover-taxi, as the first report in the air heard after it within
+// a short while bears out (or the report is up off the ground itself, and
+// that one is in the air too: coming down after a pause of the feed that
+// hid its lift-off, say; or the one after it, however flagged, goes on
+// faster than any hover-taxi): the feed may flag its reports low in the air
+// on the ground now and then, even most of them. None in that while, the
+// reports after it on the ground show a flipped flag; none heard yet (its
+// reports may be heard late), it waits till its last moment, and is then
+// taken for what it shows alone.
+std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& report, bool lastMoment) {
+    const std::deque<Heard>& queued = aircraft.reportGate.queued;
+    for (std::size_t k = 1; k < queued.size(); ++k) {
+        const PosSample& next = queued[k].report;
+        if (secondsBetween(report, next) > kHelicopterBorneOutS) return false;
+        if (next.airborne != 0) return helicopterUp(aircraft, report) || helicopterClimbsAway(aircraft, next, report);
+        if (helicopterUp(aircraft, report) && knotsBetween(report, next) >= kHelicopterFlyingKt) return true;
+    }
+    if (!lastMoment) return std::nullopt;
+    return report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt;
+}
+
 // A report flagged airborne of an aircraft on the ground lifts it off only
 // when the next report bears it out: airborne too, at a speed a fixed-wing
-// aircraft flies, or, for a helicopter, moving or well up. Otherwise it is
+// aircraft flies (a helicopter's, see helicopterLiftsOff). Otherwise it is
 // a flipped flag. None while the next report may still tell.
-std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bool due) {
+std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bool due, bool lastMoment) {
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     const PosSample* next = queued.size() >= 2 ? &queued[1].report : nullptr;
     const double flyingKt = std::max(kFlyingKt, kFlyingShare * gf_takeOffSpeedKt(aircraft.sizeCategory));
+    if (isHelicopter(aircraft)) return helicopterLiftsOff(aircraft, report, lastMoment);
     if (next == nullptr) {
         if (!due) return std::nullopt;
         const bool flippedLately = std::any_of(
@@ -705,17 +753,9 @@ std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bo
             });
         const double takeOffKt = gf_takeOffSpeedKt(aircraft.sizeCategory);
         const double loneKt = flippedLately ? takeOffKt : std::max(flyingKt, takeOffKt - kLoneStaleKt);
-        return !isHelicopter(aircraft) && report.groundSpeedKt >= loneKt;
+        return report.groundSpeedKt >= loneKt;
     }
     if (next->airborne == 0) return false;
-    // A helicopter a few feet up at a running pace hover-taxies: it moves on
-    // the ground as far as the motion goes. It lifts off climbing (well up,
-    // or higher report after report), or flying off faster than any
-    // hover-taxi.
-    if (isHelicopter(aircraft))
-        return next->groundSpeedKt >= kHelicopterFlyingKt ||
-               next->altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt ||
-               next->altitudeFt >= report.altitudeFt + kHelicopterClimbingFt;
     return report.groundSpeedKt >= flyingKt && next->groundSpeedKt >= flyingKt;
 }
 
@@ -1095,6 +1135,30 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
     return due ? Verdict::drop : Verdict::wait;
 }
 
+// A helicopter's report flagged on the ground while its stream is in the
+// air, going on at an air-taxi's pace (its field, or its way from the report
+// before), with a report in the air again within a short while after it,
+// is one low in the air that the feed flags on the ground (it mixes the
+// flags of a helicopter air-taxiing low): it is taken at the height of the
+// report before. Slowing to a hover-taxi's pace, or the reports after it on
+// the ground (or none: the reader flags a helicopter low and slow on its
+// final on the ground), it comes down. None while the reports after it may
+// still tell.
+std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report,
+                                bool lastMoment) {
+    if (!isHelicopter(aircraft) || report.airborne != 0 || anchor.airborne == 0 ||
+        std::max(report.groundSpeedKt, knotsBetween(anchor, report)) < kHelicopterSetsDownKt)
+        return false;
+    const std::deque<Heard>& queued = aircraft.reportGate.queued;
+    for (std::size_t k = 1; k < queued.size(); ++k) {
+        const PosSample& next = queued[k].report;
+        if (secondsBetween(report, next) > kHelicopterBorneOutS) return false;
+        if (next.airborne != 0) return true;
+    }
+    if (!lastMoment) return std::nullopt;
+    return false;
+}
+
 // Whether a report in the air lies where the last one's way and speed put
 // it, give or take a turn's worth: its way the track field, or where the
 // reports before came from; none known, nothing tells it from that.
@@ -1136,7 +1200,19 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
     if (gate.taken.empty()) return Verdict::take;
     const PosSample& anchor = gate.taken.back();
     if (report.streamTick == 0 || anchor.streamTick == 0) return Verdict::take;
-    const bool onTheGround = aircraft.groundMode != 0 || anchor.airborne == 0;
+    // (A helicopter's stream up off the ground tells it is up: the aircraft,
+    // playing it 30 s later, may still stand where it lifts off.)
+    const bool streamUp = isHelicopter(aircraft) && helicopterUp(aircraft, anchor);
+    const bool onTheGround = anchor.airborne == 0 || (aircraft.groundMode != 0 && !streamUp);
+    if (!onTheGround) {
+        const std::optional<bool> low = lowInTheAir(aircraft, anchor, report, lastMoment);
+        if (!low) return Verdict::wait;
+        if (*low) {
+            report.airborne = 1;
+            report.altitudeFt = anchor.altitudeFt;
+            report.flagFlipped = 1;
+        }
+    }
     if (!onTheGround) {
         // In the air the feed's reports are good; a report on the ground of
         // an aircraft coming down is judged against the air's speeds. A
@@ -1153,7 +1229,7 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             return stray && *stray ? Verdict::drop : Verdict::take;
         }
     } else if (report.airborne != 0) {
-        const std::optional<bool> lifts = liftsOff(aircraft, report, due);
+        const std::optional<bool> lifts = liftsOff(aircraft, report, due, lastMoment);
         if (!lifts) return Verdict::wait;
         if (*lifts) return Verdict::take;
         report.airborne = 0;

@@ -208,6 +208,16 @@ void lf_pullOut(LiveAc& aircraft) {
     gf_log(fmt::format("{:8}: {:8} pulling out", lf_standNameById(aircraft.standId), aircraft.callsign));
 }
 
+void lf_offThePad(LiveAc& aircraft) {
+    aircraft.leavingStand = 0;
+    aircraft.refillState = 0;
+    gf_setPhase(aircraft, AcPhase::taxi);
+    aircraft.targetBearing = aircraft.heading;
+    allLightsOn(aircraft);
+    gf_queueEngineStart(aircraft.objectId);
+    gf_log(fmt::format("{:8}: {:8} off the pad", lf_standNameById(aircraft.standId), aircraft.callsign));
+}
+
 void lf_towedParks(LiveAc& aircraft) {
     const Stand* stand = aircraft.standId >= 1 ? gf_standById(aircraft.standId) : nullptr;
     if (stand != nullptr && stand->occupied != 0) {

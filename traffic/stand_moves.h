@@ -23,3 +23,6 @@ void lf_pushNoFartherThan(LiveAc& aircraft, const PosSample& heard);
 bool lf_turnAtThePushsEnd(LiveAc& aircraft, const PosSample& heard);
 // A parked aircraft leaves forwards: two of its radii ahead of the stand.
 void lf_pullOut(LiveAc& aircraft);
+// A helicopter leaves its pad as its stream does, hover-taxiing or lifting
+// off with the stream's samples: it needs no room to pull out or push back.
+void lf_offThePad(LiveAc& aircraft);

@@ -104,6 +104,17 @@ std::optional<double> streamNoseAt(const LiveAc& aircraft) {
     return std::nullopt;
 }
 
+// A helicopter on the ground points its nose the way its stream's heading
+// field says, where the report it makes for sends one: it hover-taxies and
+// side-steps as it likes, and only its nose tells which way it faces. Onto
+// its pad it turns to the pad's heading.
+std::optional<double> helicopterNose(const LiveAc& aircraft) {
+    if (aircraft.sizeCategory != SizeCategory::Rotorcraft || aircraft.groundMode == 0 || aircraft.samples.empty())
+        return std::nullopt;
+    if (aircraft.phase == AcPhase::parking) return aircraft.standHeading;
+    return aircraft.samples.front().trueHeading;
+}
+
 double facingOf(const LiveAc& aircraft, double heading) {
     return aircraft.phase == AcPhase::pushing_back || aircraft.reversing != 0 ? heading + kPi : heading;
 }
@@ -291,6 +302,7 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         if (aircraft.reversing != 0) aircraft.reversedM += std::min(std::hypot(north, east), kPushStepM);
         aircraft.stood = 0;
     }
+    if (const std::optional<double> nose = helicopterNose(aircraft)) wanted = *nose;
     if (!wanted) {
         if (moving)
             wanted = facingOf(aircraft, way);
@@ -313,13 +325,14 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     if (wanted) turnTowards(aircraft, *wanted, rate);
     const double offAfter = gf_normaliseRad(way - facingOf(aircraft, aircraft.heading));
     // A helicopter coming round drifts the way it goes at a side-step's pace
-    // once its nose is nearly there, and turns on the spot before.
+    // once its nose is nearly where it wants it, and turns on the spot before.
     // Pushed back, it goes no faster than a push.
     const double stepM = std::hypot(north, east);
     const bool helicopter = aircraft.sizeCategory == SizeCategory::Rotorcraft;
-    const double share = helicopter ? (std::fabs(offAfter) <= kSteerFreeRad     ? 1.0
-                                       : std::fabs(offAfter) <= kHoverDriftRad ? std::min(1.0, kSideStepM / stepM)
-                                                                               : 0.0)
+    const double noseOff = helicopter && wanted ? gf_normaliseRad(*wanted - aircraft.heading) : offAfter;
+    const double share = helicopter ? (std::fabs(noseOff) <= kSteerFreeRad     ? 1.0
+                                       : std::fabs(noseOff) <= kHoverDriftRad ? std::min(1.0, kSideStepM / stepM)
+                                                                              : 0.0)
                          : aircraft.reversing != 0 ? std::min(steerShare(offAfter), kPushStepM / stepM)
                                                    : steerShare(offAfter);
     if (share >= 1.0) {
@@ -372,6 +385,7 @@ void moveAndTurn(LiveAc& aircraft) {
             aircraft.lon += aircraft.lonStep;
         }
     }
+    if (const std::optional<double> nose = helicopterNose(aircraft)) wanted = *nose;
     if (wanted) {
         const double difference = gf_normaliseRad(*wanted - aircraft.heading);
         const double rate = aircraft.groundMode != 0 ? groundTurnRate(aircraft, aircraft.turnRate) : aircraft.turnRate;
@@ -457,9 +471,31 @@ void attitudeStep(LiveAc& aircraft) {
     }
 }
 
+// A helicopter lifts straight off into its stream's way, with no rotation
+// or climb-out: it climbs as its samples do (a few feet a second at least,
+// to clear the ground), and flies once clear of it, low and slow as an
+// air-taxi goes or climbing away, so that it sets down again where its
+// stream does.
+constexpr double kLeastLiftFtPerTick = 0.02;
+constexpr double kClearOfTheGroundFt = 3.0;
+
+void liftOff(LiveAc& aircraft) {
+    aircraft.groundMode = 0;
+    aircraft.rotationCounter = 1;  // no rotation holds it down
+    aircraft.altitudeFt += std::max(aircraft.climbStep, kLeastLiftFtPerTick);
+    if (aircraft.altAboveGround <= aircraft.staticCgHeight + kClearOfTheGroundFt) return;
+    // Up, its take-off is done: set down again, it lifts off anew.
+    gf_setPhase(aircraft, AcPhase::flying);
+    aircraft.takeOffSeen = 0;
+}
+
 // Rotation on the ground while the counter is 1 or more, then the climb-out,
 // gentle at first: a tenth, a fifth, a half and then the whole climb step.
 void rotationAndClimbOut(LiveAc& aircraft) {
+    if (aircraft.sizeCategory == SizeCategory::Rotorcraft) {
+        liftOff(aircraft);
+        return;
+    }
     aircraft.rotationCounter = std::max(aircraft.rotationCounter - 1, -1000);
     const std::int32_t counter = aircraft.rotationCounter;
     if (counter >= 1) {

@@ -76,6 +76,7 @@ struct Expected {
     const char* restsOn = nullptr; // standing on this stand (unparked: its stream still reports) to the run's end
     bool lands = false;            // on the ground after its final, as its delayed stream touches down
     bool takesOff = false;         // off the ground as its delayed stream lifts off, and climbing away with it
+    bool setsDown = false;         // a helicopter: standing where its stream comes to rest after moving off
     bool flies = false;            // in the air throughout, with its stream
     bool removedAfterItsStream = false;  // the stream stops in the air: removed once the delayed stream has passed
 };
@@ -279,6 +280,56 @@ Verdict restsOn(const Played& p, const char* stand) {
         if (metresBetween(place->at, at) > 20.0)
             return fmt::format("at {:.1f} s {}, its delayed stream standing there from {:.1f} s",
                                secondsOf(place->tick), placeText(*place, at, stand), *stood + kDelayS);
+    return std::nullopt;
+}
+
+// Where and when the noise-free stream first stands still (10 s on the
+// same metre) at least `awayM` from where it started: where it came to rest
+// after moving off; none when it never does.
+std::optional<double> streamCameToRestS(const Played& p, double awayM) {
+    const realtraffic::TrackPath& truth = *p.truth;
+    const realtraffic::TrackSample first = truth.at(truth.start());
+    for (double t = truth.start(); t <= truth.end(); t += 0.5) {
+        const realtraffic::TrackSample s = truth.at(t), later = truth.at(t + 10.0);
+        if (metresBetween({s.lat, s.lon}, {first.lat, first.lon}) < awayM) continue;
+        if (metresBetween({s.lat, s.lon}, {later.lat, later.lon}) < 1.0) return t;
+    }
+    return std::nullopt;
+}
+
+// A helicopter that comes to rest after moving off (setting down after a
+// hover-taxi, say) stands where its stream stands: on the ground, from
+// `settleS` after its delayed stream came to rest until its delayed stream
+// moves off again (its last record there), within `reachM` of where the
+// stream stood (a real feed's reports lie on a grid of 19 m and wander
+// about it), its nose within `mostOffDeg` of the stream's.
+Verdict standsWhereItSetsDown(const Played& p, double settleS, double reachM, double mostOffDeg) {
+    const std::optional<double> rest = streamCameToRestS(p, 50.0);
+    if (!rest) return "its stream never comes to rest after moving off";
+    const realtraffic::TrackSample there = p.truth->at(*rest);
+    double movesOffS = p.truth->end();
+    for (double t = *rest; t <= p.truth->end(); t += 0.5) {
+        const realtraffic::TrackSample s = p.truth->at(t);
+        if (metresBetween({s.lat, s.lon}, {there.lat, there.lon}) > 2.0) {
+            movesOffS = t;
+            break;
+        }
+    }
+    double lastStoodS = *rest;
+    for (const Fix& f : p.fixes)
+        if (f.t <= movesOffS) lastStoodS = std::max(lastStoodS, f.t);
+    const double from = *rest + kDelayS + settleS, to = std::min(movesOffS, lastStoodS) + kDelayS;
+    const Watched::Place* first = ground_test::placeAt(p.w, from);
+    if (first == nullptr) return fmt::format("gone by {:.1f} s", from);
+    for (const Watched::Place* place = first; place <= &p.w.path.back() && secondsOf(place->tick) < to; ++place) {
+        const double offDeg = gf_headingDifferenceDeg(place->heading, there.headingDeg * kDegToRad);
+        if (!place->onGround || metresBetween(place->at, {there.lat, there.lon}) > reachM || offDeg > mostOffDeg)
+            return fmt::format("at {:.1f} s {} {:.0f} m from where its stream stood from {:.1f} s, heading {:.0f} deg, "
+                               "the stream's {:.0f} deg",
+                               secondsOf(place->tick), place->onGround ? "on the ground" : "in the air",
+                               metresBetween(place->at, {there.lat, there.lon}), *rest + kDelayS,
+                               place->heading * kRadToDeg, there.headingDeg);
+    }
     return std::nullopt;
 }
 
@@ -697,7 +748,7 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
              {.callsign = "PHBXA", .bornOn = "M9", .staysOn = true},
              // The helicopter on its pad, lifting off again.
              {.callsign = "PHMAA", .phases = {flying, parked, take_off, flying}, .ceilingKt = 40.0, .parksOn = "HEL1",
-              .parkedWithinS = 60.0, .lands = true},
+              .parkedWithinS = 60.0, .lands = true, .takesOff = true},
              {.callsign = "VJT611", .phases = arrival, .parksOn = "O3", .parkedWithinS = 60.0, .lands = true},
              // Its reports dwelling at four spots by the maintenance area:
              // it stays on its stand, and the one whose stream pauses as it
@@ -705,7 +756,8 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
              {.callsign = "PHNXA", .bornOn = "J3", .staysOn = true},
              {.callsign = "TFL605", .phases = {parked, taxi}, .bornOn = "J6", .pullsOut = true},
              // The helicopter hover-taxiing a few feet up, then lifting off.
-             {.callsign = "PHMAB", .phases = {taxi, take_off, flying}, .ceilingKt = 40.0, .takesOff = true},
+             {.callsign = "PHMAB", .phases = {taxi, take_off, flying}, .ceilingKt = 40.0, .takesOff = true,
+              .setsDown = true},
          }},
     };
     for (const Scenario& c : scenarios) {
@@ -746,6 +798,7 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
             if (e.parksOn)
                 judge(fmt::format("parked on {}", e.parksOn).c_str(), parksOn(p, e.parksOn, e.parkedWithinS));
             if (e.restsOn) judge(fmt::format("standing on {}", e.restsOn).c_str(), restsOn(p, e.restsOn));
+            if (e.setsDown) judge("stands where it set down", standsWhereItSetsDown(p, 10.0, 20.0, 45.0));
             if (e.takesOff) {
                 judge("took off with its delayed stream", liftsOff(p, 10.0));
                 judge("climbing away with its stream", fliesWithItsStream(p, 30.0, 1000.0, c.runS));

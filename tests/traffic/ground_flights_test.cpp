@@ -418,6 +418,48 @@ Route helicopterOnItsSpotUnheard() {
     return route;
 }
 
+// The same, then air-taxiing `heightFt` up at `kt` `metres` east to another
+// spot and standing there `standS` seconds, where its stream ends; with
+// `unheardS` the feed is quiet from 10 s before it lifts off so long (from
+// `unheardFromS` after it when given).
+Route helicopterAirTaxiing(double heightFt, double kt, double metres, double unheardS = 0.0,
+                           std::optional<double> unheardFromS = std::nullopt, double standS = 90.0) {
+    Route route = helicopterOnItsSpot(120, false);
+    if (unheardS > 0.0 && !unheardFromS) route.pause(-10.0, unheardS);
+    route.to(-200, 620, heightFt / 2.0, 10, 90.0).to(-200, 660, heightFt, kt, 90.0);
+    if (unheardS > 0.0 && unheardFromS) route.pause(*unheardFromS, unheardS);
+    route.to(-200, 540 + metres, heightFt, kt, 90.0)
+        .to(-200, 580 + metres, heightFt / 2.0, 10, 90.0)
+        .to(-200, 600 + metres, std::nullopt, 0, 90.0)
+        .stand(standS, 90.0);
+    return route;
+}
+
+// A helicopter coming in from the west onto its spot, the feed quiet from
+// 20 s before it sets down (coming down slowly 15 ft up) until it has stood
+// there half a minute; standing there two minutes in all.
+Route helicopterComingDownUnheard() {
+    Route route(-250, -3000, 1000, 90);
+    route.to(-220, 300, 150, 40).to(-200, 560, 15, 5).pause(-12.0, 60.0).to(-200, 600, std::nullopt, 0, 90.0);
+    return route.stand(120, 90.0);
+}
+
+// A helicopter first heard standing on its spot facing east, hover-taxiing
+// off west at 10 kt after two minutes, backing its first 20 m, round to the
+// west then, 300 m along, and standing there, where its stream ends; the
+// feed quiet from 10 s before it moves off for 50 s.
+Route helicopterHoverTaxiingOffItsSpot() {
+    Route route(-200, 600, std::nullopt, 0, 90.0);
+    route.stand(120, 90.0)
+        .pause(-10.0, 50.0)
+        .to(-200, 590, std::nullopt, 5, 90.0)
+        .to(-200, 580, std::nullopt, 10, 270.0)
+        .to(-200, 310, std::nullopt, 10, 270.0)
+        .to(-200, 300, std::nullopt, 0, 270.0)
+        .stand(60, 270.0);
+    return route;
+}
+
 // Landing eastwards, taxiing in north towards stand S5 and standing 22 m
 // short of it, 35 degrees off its axis, where its stream ends 40 s later.
 Route arrivalStandingShortOfS5() {
@@ -536,6 +578,16 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         // Whether it keeps up with the delayed stream as the random ground
         // runs judge it (behind after a pause, it makes the way up).
         bool keepsUp = false;
+        // Never higher above the field than this (a helicopter air-taxiing
+        // low follows its stream's height).
+        std::optional<double> highestFt = std::nullopt;
+        // Off the ground within this of the delayed stream's first report
+        // after its route left the ground (30 ft up), as the random ground
+        // runs judge it.
+        std::optional<double> liftsOffWithinS = std::nullopt;
+        // First heard standing: from its creation until its delayed stream
+        // moves off, it turns no more than this (none: not judged).
+        std::optional<double> bornStandingTurnsMostDeg = std::nullopt;
     };
     const Case cases[] = {
         {.name = "a departure with holds", .route = departureWithHolds(), .kind = Kind::departure,
@@ -649,6 +701,39 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "a helicopter lifting off, the feed quiet while it stood on its spot",
          .route = helicopterOnItsSpotUnheard(), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0), .type = "EC35",
          .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0},
+        // Air-taxiing low, it follows its stream's height rather than
+        // climbing away, and sets down on the other spot: in the air while
+        // its stream is (faster than it hover-taxies), or when the feed hid
+        // the whole air-taxi (it resumes standing on the other spot: the
+        // aircraft flies there low, late as it is).
+        {.name = "a helicopter air-taxiing 40 ft up at 45 kt to another spot",
+         .route = helicopterAirTaxiing(40, 45, 800),
+         .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0), .type = "EC35", .p95M = 1000.0, .medianM = 1000.0,
+         .fastestTaxiKt = 41.0, .highestFt = 70.0, .liftsOffWithinS = 10.0},
+        {.name = "a helicopter air-taxiing 30 ft up at 25 kt 400 m to another spot, the feed quiet all the while",
+         .route = helicopterAirTaxiing(30, 25, 400, 70), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
+         .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
+         .liftsOffWithinS = 10.0},
+        // Its stream quiet as it air-taxies 55 ft up, resuming where it
+        // stands 400 m on shortly before its stream ends: it hovers low where
+        // its samples end, then flies there low, rather than at the height of
+        // its last report, and is down once its stream has ended.
+        {.name = "a helicopter air-taxiing 55 ft up at 20 kt 400 m to another spot, the feed quiet from half way",
+         .route = helicopterAirTaxiing(55, 20, 400, 60, 5.0, 30), .kind = Kind::helicopter,
+         .gridOrigin = pointAt(0, 0), .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0},
+        // Its stream quiet as it comes down: it hovers where its samples end
+        // and sets down there, rather than flying on along its way.
+        {.name = "a helicopter coming down onto its spot, the feed quiet as it does",
+         .route = helicopterComingDownUnheard(), .kind = Kind::staysOnTheGround, .gridOrigin = pointAt(0, 0),
+         .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0},
+        // Its nose where the stream's heading field says: first heard
+        // standing, it faces east as its reports say and stands so (not
+        // the way between its first reports, a few metres of the feed's
+        // noise, nor towards each report there).
+        {.name = "a helicopter first heard standing on its spot, hover-taxiing off",
+         .route = helicopterHoverTaxiingOffItsSpot(),
+         .kind = Kind::staysOnTheGround, .gridOrigin = pointAt(0, 0), .type = "EC35", .p95M = 1000.0,
+         .medianM = 1000.0, .fastestTaxiKt = 41.0, .bornStandingTurnsMostDeg = 10.0},
         // The feed's grid shifted against the stands: its stream ends 22 m
         // short of a free stand, which it drives onto.
         {.name = "an arrival whose stream ends 22 m short of a free stand", .route = arrivalStandingShortOfS5(),
@@ -865,6 +950,27 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
                 const ground_test::Verdict behind =
                     ground_test::keepsUp(w, c.route, fixes, c.route.pauses(), 30.0, 100.0, 300.0, 20.0);
                 EXPECT_FALSE(behind) << *behind;
+            }
+            if (c.highestFt) {
+                double highest = 0.0;
+                bool down = false;
+                for (const Watched::Place& p : w.path) {
+                    down = down || p.onGround;
+                    if (down) highest = std::max(highest, p.altitudeFt - kFieldElevationFt);
+                }
+                EXPECT_LE(highest, *c.highestFt) << "feet above the field at most once down";
+            }
+            if (c.liftsOffWithinS) {
+                const ground_test::Verdict late = ground_test::liftsOffInTime(w, c.route, fixes, *c.liftsOffWithinS);
+                EXPECT_FALSE(late) << *late;
+            }
+            if (c.bornStandingTurnsMostDeg && !w.path.empty()) {
+                const double movesOffS = c.route.standing().front().second + 30.0;
+                double turned = 0.0;
+                for (const Watched::Place& p : w.path)
+                    if (secondsOf(p.tick) <= movesOffS)
+                        turned = std::max(turned, gf_headingDifferenceDeg(w.path.front().heading, p.heading));
+                EXPECT_LE(turned, *c.bornStandingTurnsMostDeg) << "degrees turned standing where it was first heard";
             }
             if (c.offRouteM) {
                 const std::vector<Fix> line = fixesAlong(c.route.points());

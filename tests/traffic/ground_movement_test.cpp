@@ -477,22 +477,38 @@ TEST_F(GroundMovement, LateForWhereTheStreamStandsItFinishesTheWayAtTheSpeedItGo
 
 // A moving sample 5 m behind the nose, as near as the feed's reports
 // wander: one taxiing would creep round a circle to it, so it stands where
-// it is instead; one pushed tail first goes on to it, its way behind it.
+// it is instead; one pushed tail first goes on to it, its way behind it; a
+// helicopter lifts off to it where it lies in the air.
 TEST_F(GroundMovement, ASampleCloseBehindIsPassedUnlessTheAircraftIsPushedTailFirst) {
-    for (const bool pushed : {false, true}) {
-        SCOPED_TRACE(pushed ? "pushed tail first" : "taxiing");
+    const struct {
+        const char* name;
+        bool pushed;
+        bool helicopterLifting;  // a helicopter, the sample in the air 6 ft up
+        bool passed;
+    } cases[] = {
+        {"taxiing", false, false, true},
+        {"pushed tail first", true, false, false},
+        {"a helicopter lifting off to it", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         g_liveAcs.clear();
         LiveAc& aircraft = taxiing();
+        if (c.helicopterLifting) aircraft.sizeCategory = SizeCategory::Rotorcraft;
         aircraft.heading = 0.0;
-        aircraft.reversing = pushed ? 1 : 0;
+        aircraft.reversing = c.pushed ? 1 : 0;
         aircraft.latStep = aircraft.lonStep = 0.0;
         const GeoPoint behind = moved({aircraft.lat, aircraft.lon}, 180.0, 5.0);
         aircraft.samples.front() = sampleAt({aircraft.lat, aircraft.lon}, 2.0, g_tick.load());
         aircraft.samples.push_back(sampleAt(behind, 2.0, g_tick + 300));
+        if (c.helicopterLifting) {
+            aircraft.samples.back().airborne = 1;
+            aircraft.samples.back().altitudeFt = aircraft.altitudeFt + 6.0;
+        }
         nextPosGround(aircraft);
         ASSERT_GE(aircraft.samples.size(), 2u);
-        EXPECT_EQ(aircraft.samples[1].stationary, pushed ? 0 : 1);
-        EXPECT_NEAR(metresBetween(pointOf(aircraft.samples[1]), behind), pushed ? 0.0 : 5.0, 0.01);
+        EXPECT_EQ(aircraft.samples[1].stationary, c.passed ? 1 : 0);
+        EXPECT_NEAR(metresBetween(pointOf(aircraft.samples[1]), behind), c.passed ? 5.0 : 0.0, 0.01);
     }
 }
 

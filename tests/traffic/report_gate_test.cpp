@@ -27,9 +27,7 @@ struct Report {
     double aboveFieldFt = 0;  // flagged airborne when above 0
     bool refused = false;     // a repeat refused before the gate
     double trackDeg = 0.0;    // track field (0: none sent)
-    // Heard this long after its time, due 30 s after its time all the same
-    // (a record that waited on the adding stack, or a repeat judged late).
-    double heardLateS = 0.0;
+    double heardLateS = 0.0;  // heard this long after its time (due 30 s after its time all the same)
 };
 
 enum class Verdict { taken, dropped, waiting, refused };
@@ -94,9 +92,12 @@ protected:
                 ++nextSettled;
             }
         };
+        // (Heard in order: a report heard late holds back those after it.)
+        const auto heardTick = [&](const Report& r) {
+            return kStart + static_cast<std::int32_t>((r.t + r.heardLateS) * 100.0);
+        };
         for (std::int32_t tick = kStart; tick <= kStart + static_cast<std::int32_t>(untilS * 100.0); ++tick) {
-            while (next < reports.size() &&
-                   kStart + static_cast<std::int32_t>((reports[next].t + reports[next].heardLateS) * 100.0) == tick) {
+            while (next < reports.size() && heardTick(reports[next]) <= tick) {
                 PosSample s = sampleOf(reports[next]);
                 s.streamTick = s.dueTick = kStart + static_cast<std::int32_t>(reports[next].t * 100.0) + 3000;
                 if (reports[next].refused)
@@ -1103,11 +1104,20 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     }
     // A helicopter standing on its pad, then a report a few feet up or
     // more: the next report, airborne too, shows a lift-off where it flies
-    // faster than any hover-taxi, lies well up, or lies a climb's height
-    // above the report; any one of them tells.
+    // faster than any hover-taxi, lies up off the ground (air-taxiing 25 ft
+    // up or more), or lies a climb's height above the report; any one of
+    // them tells. So does the first report in the air within 15 s after it,
+    // the feed flagging those between on the ground; and a report up off the
+    // ground itself with another in the air after it, lower (coming down
+    // after a pause of the feed that hid the lift-off). Heard late, the
+    // report waits for the one after it until its last moment. A helicopter
+    // in the air whose report is flagged on the ground, going on at an
+    // air-taxi's pace with a report in the air again after it, is low in the
+    // air: the feed mixes the flags of a helicopter air-taxiing low.
     const struct {
         const char* name;
         std::vector<Report> reports;
+        bool inTheAir = false;  // the report before (the first) in the air too
     } liftOffs[] = {
         {"a helicopter lifting off, its next report well up and climbing",
          {{0, 0, 0, 0}, {6, 0, 0, 0, 10}, {12, 0, 20, 20, 80}, {18, 0, 80, 35, 200}}},
@@ -1123,11 +1133,39 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // 32 ft, then 55: still low, yet higher report after report.
         {"a helicopter climbing away slowly, still low",
          {{0, 0, 0, 0}, {6, 0, 5, 8, 10}, {9, 0, 20, 12, 32}, {12, 0, 40, 15, 55}}},
+        // Air-taxiing off 40 ft up at 14 kt: its first report in the air
+        // 20 ft up, the next one 45 ft up heard 12 s late, after the first
+        // is due for judging.
+        {"a helicopter air-taxiing off, the report after its first in the air heard 12 s late",
+         {{0, 0, 0, 0}, {6, 0, 10, 12, 20}, {12, 0, 45, 14, 45, false, 0.0, 12.0}, {18, 0, 90, 14, 45, false, 0.0, 6.0}}},
+        // Air-taxiing off 30 ft up at 14 kt, the two reports after its first
+        // in the air flagged on the ground, the third in the air again.
+        {"a helicopter air-taxiing off 30 ft up, the reports after its first in the air flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 10, 12, 30}, {9, 0, 30, 14}, {12, 0, 52, 14}, {15, 0, 74, 14, 30}}},
+        // The feed quiet while it lifted off and air-taxied: its first
+        // report again 40 ft up, the next lower, coming down at 10 kt.
+        {"a helicopter coming down after a pause of the feed that hid its lift-off",
+         {{0, 0, 0, 0}, {90, 0, 400, 20, 40}, {96, 0, 440, 10, 20}, {102, 0, 455, 2, 5}}},
+        // Its one report in the air up off the ground, those after it all
+        // flagged on the ground going on at its 34 kt, faster than any
+        // hover-taxi.
+        {"a helicopter air-taxiing off 32 ft up at 34 kt, the reports after its one in the air flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 100, 34, 32}, {12, 0, 205, 34}, {16, 0, 275, 34}, {21, 0, 362, 34}}},
+        // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
+        // and lower as it comes down onto its next spot.
+        {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",
+         {{0, 0, 0, 0}, {6, 0, 140, 45, 20}, {12, 0, 230, 10, 8}, {18, 0, 250, 0}}},
+        {"a helicopter air-taxiing 40 ft up at 30 kt, one report flagged on the ground",
+         {{0, 0, 0, 30, 40}, {3, 0, 46, 30}, {6, 0, 92, 30, 40}, {9, 0, 138, 30, 40}}, true},
+        // Its stream's tells: the aircraft, 30 s behind, is still on the
+        // ground where the stream lifted off.
+        {"the same, the aircraft still on the ground where its stream lifted off",
+         {{0, 0, 0, 30, 40}, {3, 0, 46, 30}, {6, 0, 92, 30, 40}, {9, 0, 138, 30, 40}}},
     };
     for (const auto& c : liftOffs) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
-        const std::vector<Settled> settled = run("EC35", c.reports, 40.0);
+        const std::vector<Settled> settled = run("EC35", c.reports, 140.0, !c.inTheAir);
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_TRUE(settled[1].airborne);
     }

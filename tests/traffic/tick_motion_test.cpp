@@ -126,6 +126,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         bool turnsAtTaxi = false;  // its leg turns it well off its nose
         bool takeOffSeen = false;
         std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
+        std::optional<double> headingFieldDeg = std::nullopt;  // its sample's heading field
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -148,6 +149,15 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          AcPhase::taxi, 90.0, 0.05, 0.0, 2 * rate, false, 40.0},
         {"a helicopter late, 20 degrees off: turning, drifting at 2.5 m/s, the rest at 40 kt",
          SizeCategory::Rotorcraft, AcPhase::taxi, 20.0, 0.05, 0.5, rate, false, 40.0},
+        // Where its report tells its heading, a helicopter's nose goes there
+        // rather than along its way: backing at 6 m/s with its nose as the
+        // field says, it makes its whole step; side-stepping, it turns to it.
+        {"a helicopter at 6 m/s, the way behind, its heading field its nose's: backing, its nose held",
+         SizeCategory::Rotorcraft, AcPhase::taxi, 180.0, 0.06, 1.0, 0.0, false, 0.0, 5.0, false, true, -1.0, false,
+         false, std::nullopt, 0.0},
+        {"a helicopter side-stepping 90 degrees off, its heading field 40 degrees off: turning to it",
+         SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, rate, false, 0.0, 5.0, false, true, -1.0, false,
+         false, std::nullopt, 40.0},
         // Twice the stream's 20 kt is more than an airliner taxis.
         {"20 degrees off and late: the rest at 30 kt", SizeCategory::Large, AcPhase::taxi, 20.0, 0.05,
          (27.0 - 19.93) / 15.0, rate, false, 30.0},
@@ -212,6 +222,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
             ac.samples.front().streamTick = g_tick + 1000;
             ac.samples.front().trueHeading = *c.streamNoseDeg * kDegToRad;
         }
+        if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
         if (c.catchUpKt > 0.0) {
             ac.samples.front() = sampleAt(kLat + 100.0 * std::cos(c.wayDeg * kDegToRad) / 111132.95,
                                           kLon + 100.0 * std::sin(c.wayDeg * kDegToRad) /

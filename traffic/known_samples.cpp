@@ -256,7 +256,7 @@ void lf_releaseWithTheStream(LiveAc& aircraft, const PosSample& sample) {
 // again, farther from the aircraft than its reports scatter beyond the
 // aircraft's radius (towed while the feed was quiet).
 bool lf_pushedBackSample(LiveAc& aircraft, PosSample& sample) {
-    if (lf_turnAtThePushsEnd(aircraft, sample)) return false;
+    if (lf_resumeThePush(aircraft, sample) || lf_turnAtThePushsEnd(aircraft, sample)) return false;
     const double d = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample));
     const double r = aircraft.radiusNm;
     const bool stoodKnown = aircraft.pushedStoodLat != 0.0 || aircraft.pushedStoodLon != 0.0;
@@ -305,6 +305,7 @@ bool lf_pushedBackSample(LiveAc& aircraft, PosSample& sample) {
     }
     aircraft.turnSide[0] = aircraft.turnSide[1] = 0;
     aircraft.pushBackCountdown = 0;
+    aircraft.pushFollows = PushFollows::no;
     gf_setPhase(aircraft, AcPhase::taxi);
     aircraft.standLat = aircraft.standLon = aircraft.standHeading = 0.0;
     aircraft.standId = 0;
@@ -1082,7 +1083,10 @@ bool checkExtendingSituations(LiveAc& aircraft, PosSample& sample) {
             if (!STRAIGHT_PBS_ONLY.value && aircraft.pushBackCountdown == 2) lf_readTurnSide(aircraft, sample);
             if (sample.airborne == 0) {
                 aircraft.heardWhilePushing = sample;
-                lf_pushNoFartherThan(aircraft, sample);
+                if (aircraft.pushFollows != PushFollows::no)
+                    lf_followThePush(aircraft, sample);
+                else
+                    lf_pushNoFartherThan(aircraft, sample);
             }
             return false;
         case AcPhase::pushed_back:

@@ -82,9 +82,12 @@ bool lf_implausible(const LiveAc& aircraft, const StreamRecord& record) {
     if (jumpsFrom(g0) && !speedingUpTo && !borneOut && !hadTheTime) return true;
     // A parked aircraft's stream is the stand's to judge, every record of it:
     // one coming back to the stand calls off a leave that one off it began.
-    // One not yet created needs a second sample by the time its first falls
-    // due, or it is not created at all: a standing stream repeats itself.
-    if (aircraft.refillState >= 1 || aircraft.phase == AcPhase::parked) return false;
+    // A push that follows its stream's reports goes no farther than they
+    // take it, every record of them. One not yet created needs a second
+    // sample by the time its first falls due, or it is not created at all: a
+    // standing stream repeats itself.
+    if (aircraft.refillState >= 1 || aircraft.phase == AcPhase::parked || aircraft.pushFollows != PushFollows::no)
+        return false;
     if (aircraft.lifeState == AcLifeState::buffer && aircraft.samples.size() < 2) return false;
     const double trackChange = std::abs(record.sample.trackDeg - newest.trackDeg);
     if (record.sample.airborne) {

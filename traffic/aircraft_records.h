@@ -48,6 +48,12 @@ std::string_view gf_phaseName(AcPhase phase);
 std::string_view gf_lifeStateName(AcLifeState state);
 std::string_view gf_sizeCategoryName(SizeCategory category);
 
+// How a push-back follows its stream's reports: not at all (a push of the
+// aircraft's own length), following them, its end heard (it ends at its
+// aim), or stalled (pushed back at its aim, no report having moved it on:
+// one that does resumes it).
+enum class PushFollows : std::uint8_t { no, following, endHeard, stalled };
+
 // One position sample of a traffic record, queued per live aircraft.
 struct PosSample {
     double lat = 0.0;            // degrees
@@ -190,6 +196,18 @@ struct LiveAc : AcBase {
     // is queued meanwhile): judged once the push ends, so that a stream that
     // taxied off during a long push is not waited for until its next report.
     std::optional<PosSample> heardWhilePushing;
+    // Whether the push follows its stream's reports: from where the aircraft
+    // stood towards its stream's newest report, the offset between where the
+    // two stood (a stream off the stand's centre) taken up over the push's
+    // length.
+    PushFollows pushFollows = PushFollows::no;
+    // The report that showed where such a push ends (its stream's nose come
+    // round): the turn at the push's end is its, where the reports heard
+    // since show no nose (a taxi's, say).
+    std::optional<PosSample> pushEndHeard;
+    double pushFromLat = 0.0, pushFromLon = 0.0;      // where the aircraft stood
+    double pushStoodLat = 0.0, pushStoodLon = 0.0;    // where its stream stood
+    double pushLengthNm = 0.0;
     double standDistFirst = 0.0, standDistMax = 0.0;
     // Where the stream stands on the stand: the mean of its first reports
     // there that wander about it, and how many (0: no report on the stand yet).

@@ -149,6 +149,16 @@ void lf_leaveParked(LiveAc& aircraft) {
 
 void lf_pushBackStep(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
+    // A push that follows its stream ends at its aim (reports that moved the
+    // aim on did so while the aircraft was on its way), unless it waits
+    // there for the next; one that ends with no report of its end heard may
+    // resume, pushed back (see lf_resumeThePush).
+    const bool stalled = aircraft.pushFollows == PushFollows::following;
+    if (aircraft.pushFollows != PushFollows::no) {
+        if (lf_pushWaitsForItsStream(aircraft)) return;
+        aircraft.pushFollows = PushFollows::no;
+        aircraft.pushBackCountdown = 1;
+    }
     --aircraft.pushBackCountdown;
     if (aircraft.pushBackCountdown == 1) {
         if (aircraft.turnSide[1] != 0 && queue.size() >= 3) {
@@ -162,9 +172,13 @@ void lf_pushBackStep(LiveAc& aircraft) {
         return;
     }
     if (aircraft.pushBackCountdown >= 1) return;
-    // The stream heard meanwhile with its nose come round: the push ends in
-    // that turn, from the sample reached now.
-    if (aircraft.heardWhilePushing && lf_turnAtThePushsEnd(aircraft, *aircraft.heardWhilePushing)) {
+    // The stream heard meanwhile with its nose come round (or, where the
+    // reports since show no nose, the one that showed where a push that
+    // followed them ends): the push ends in that turn, from the sample
+    // reached now.
+    const std::optional<PosSample> endHeard = std::exchange(aircraft.pushEndHeard, std::nullopt);
+    if ((aircraft.heardWhilePushing && lf_turnAtThePushsEnd(aircraft, *aircraft.heardWhilePushing)) ||
+        (endHeard && lf_turnAtThePushsEnd(aircraft, *endHeard))) {
         queue.push_front(queue.front());
         return;
     }
@@ -174,6 +188,7 @@ void lf_pushBackStep(LiveAc& aircraft) {
     gf_setFlaps(aircraft, 1);
     gf_setPhase(aircraft, AcPhase::pushed_back);
     aircraft.pushBackCountdown = 1;
+    aircraft.pushFollows = stalled ? PushFollows::stalled : PushFollows::no;
     aircraft.lastPushBackDist = kNoReportSinceThePushNm;
     aircraft.pushedStoodLat = aircraft.pushedStoodLon = 0.0;
     aircraft.refillState = 0;

@@ -263,7 +263,7 @@ void lf_releaseWithTheStream(LiveAc& aircraft, const PosSample& sample) {
 // again, farther from the aircraft than its reports scatter beyond the
 // aircraft's radius (towed while the feed was quiet).
 bool lf_pushedBackSample(LiveAc& aircraft, PosSample& sample) {
-    if (lf_turnAtThePushsEnd(aircraft, sample)) return false;
+    if (lf_resumeThePush(aircraft, sample) || lf_turnAtThePushsEnd(aircraft, sample)) return false;
     const double d = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample));
     const double r = aircraft.radiusNm;
     const bool stoodKnown = aircraft.pushedStoodLat != 0.0 || aircraft.pushedStoodLon != 0.0;
@@ -312,6 +312,7 @@ bool lf_pushedBackSample(LiveAc& aircraft, PosSample& sample) {
     }
     aircraft.turnSide[0] = aircraft.turnSide[1] = 0;
     aircraft.pushBackCountdown = 0;
+    aircraft.pushFollows = PushFollows::no;
     gf_setPhase(aircraft, AcPhase::taxi);
     aircraft.standLat = aircraft.standLon = aircraft.standHeading = 0.0;
     aircraft.standId = 0;
@@ -1153,7 +1154,10 @@ bool checkExtendingSituations(LiveAc& aircraft, PosSample& sample) {
             if (!STRAIGHT_PBS_ONLY.value && aircraft.pushBackCountdown == 2) lf_readTurnSide(aircraft, sample);
             if (sample.airborne == 0) {
                 aircraft.heardWhilePushing = sample;
-                lf_pushNoFartherThan(aircraft, sample);
+                if (aircraft.pushFollows != PushFollows::no)
+                    lf_followThePush(aircraft, sample);
+                else
+                    lf_pushNoFartherThan(aircraft, sample);
             }
             return false;
         case AcPhase::pushed_back:

@@ -12,6 +12,7 @@
 #include "traffic/ai_controls.h"
 #include "traffic/ground_movement.h"
 #include "traffic/motion_math.h"
+#include "traffic/stand_moves.h"
 #include "traffic/stand_parking.h"
 #include "traffic/state.h"
 #include "traffic/taxi_stretch.h"
@@ -117,6 +118,13 @@ std::optional<double> helicopterNose(const LiveAc& aircraft) {
 
 double facingOf(const LiveAc& aircraft, double heading) {
     return aircraft.phase == AcPhase::pushing_back || aircraft.reversing != 0 ? heading + kPi : heading;
+}
+
+// Pushed along its stream's way (see lf_followThePush): its way is its
+// stream's, however slow.
+bool pushedAlongItsStream(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::pushing_back && aircraft.pushFollows != PushFollows::no &&
+           !aircraft.samples.empty();
 }
 
 // A tug pushes or tows an aircraft back from where it stood, off a stand's
@@ -291,9 +299,24 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         to = {aircraft.lat + north / kMetresPerDegreeLat, aircraft.lon + east / gf_metresPerDegreeLon(aircraft.lat)};
         wanted = shortLeg->aheadRad;
     }
+    // Pushed along its stream's way, its tail leads along the way to its aim
+    // however slow the push; within the feed's noise of the aim, along its
+    // tail only, never sideways.
+    const bool followsItsStream = !onCurve && !shortLeg && pushedAlongItsStream(aircraft);
+    const bool nearItsAim =
+        followsItsStream &&
+        gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(aircraft.samples.front())) * kMetersPerNm < kPushAimNoiseM;
+    if (nearItsAim) {
+        const double tailNorth = -std::cos(aircraft.heading), tailEast = -std::sin(aircraft.heading);
+        const double alongM = std::max(north * tailNorth + east * tailEast, 0.0);
+        north = alongM * tailNorth;
+        east = alongM * tailEast;
+        to = {aircraft.lat + north / kMetresPerDegreeLat, aircraft.lon + east / gf_metresPerDegreeLon(aircraft.lat)};
+    }
     // Creeping into place (slower than 1 m/s) it keeps its nose, as on a
     // stream's last few noisy metres.
-    const bool moving = std::hypot(north, east) >= kSteerLeastStepM;
+    const bool moving = std::hypot(north, east) >= kSteerLeastStepM ||
+                        (followsItsStream && !nearItsAim && std::hypot(north, east) > 0.0);
     const double way = moving ? std::atan2(east, north) : 0.0;
     if (moving) {
         const bool going = aircraft.reversing != 0;

@@ -525,6 +525,38 @@ Route pushedAndTaxiingAwayInAPause() {
     return route;
 }
 
+// Born on stand S7, its stream standing 20 m off the stand's centre (south
+// east of it), pushed back at 3 kt to the lane 70 m south, its tail swinging
+// east and its nose round west, standing 15 s, then towed west along the
+// lane at 5 kt.
+Route towedFromOffTheStandsCentre() {
+    Route route(-8.8, 378, std::nullopt, 0, 0.0);
+    route.stand(80, 0.0)
+        .to(-55, 378, std::nullopt, 3, 0.0)
+        .to(-70, 388, std::nullopt, 0, 270.0)
+        .stand(15, 270.0)
+        .to(-70, 378, std::nullopt, 5)
+        .to(-70, 190, std::nullopt, 5);
+    return route;
+}
+
+// Born on stand S4, its stream standing 29 m off the stand's centre (south
+// west of it), pushed back at 3 kt, its tail swinging west and its nose
+// round east, standing 26 s with its engines started, then taxiing away east
+// along the taxiway.
+Route departureFromOffTheStandsCentre() {
+    Route route(-10.4, 153, std::nullopt, 0, 0.0);
+    route.stand(120, 0.0)
+        .to(-45, 153, std::nullopt, 3, 0.0)
+        .to(-60, 143, std::nullopt, 0, 90.0)
+        .stand(26, 90.0)
+        .to(-60, 153, std::nullopt, 8)
+        .arc(-80, 153, 90, 10)
+        .arc(-80, 193, 180, 10)
+        .to(-100, 700, std::nullopt, 12);
+    return route;
+}
+
 // Whole ground movements, most under a real surface feed (positions on a
 // 19 m grid with noise, pauses with jumps, stale speeds, tracks and headings,
 // flipping on-ground flags), some under a clean stream: the aircraft keeps
@@ -588,6 +620,9 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         // First heard standing: from its creation until its delayed stream
         // moves off, it turns no more than this (none: not judged).
         std::optional<double> bornStandingTurnsMostDeg = std::nullopt;
+        // Whether its nose keeps along its way and near where the route's
+        // nose points as the random ground runs judge it.
+        bool noseAlongItsRoute = false;
     };
     const Case cases[] = {
         {.name = "a departure with holds", .route = departureWithHolds(), .kind = Kind::departure,
@@ -763,6 +798,17 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "pushed back, then taxiing off in a pause of the feed, the speed fields 0 after it",
          .route = pushedBackAndTaxiingOffInAPause(), .kind = Kind::pushedAway, .gridOrigin = pointAt(0, 0),
          .p95M = 1000.0, .medianM = 1000.0, .zeroSpeedsAfterThePauseS = 20.0, .keepsUp = true},
+        // Its stream standing off the stand's centre, pushed slowly: pushed
+        // tail first along the way its stream's reports go, at their pace,
+        // to where its stream stands, its nose round as its stream's; then
+        // towed or taxiing off with it. (From the stand's centre, 20 m on
+        // comes sooner than 20 m on from where its stream stood.)
+        {.name = "towed from 20 m off its stand's centre, pushed at 3 kt", .route = towedFromOffTheStandsCentre(),
+         .kind = Kind::pushedAway, .gridOrigin = pointAt(-8.8, 378), .type = "C56X", .p95M = 40.0, .medianM = 12.0,
+         .pushLimitS = 25.0, .noseAlongItsRoute = true},
+        {.name = "a departure from 29 m off its stand's centre, pushed at 3 kt",
+         .route = departureFromOffTheStandsCentre(), .kind = Kind::pushedAway, .gridOrigin = pointAt(-10.4, 153),
+         .p95M = 40.0, .medianM = 12.0, .pushLimitS = 25.0, .noseAlongItsRoute = true},
     };
     for (const Case& c : cases) {
         if (getenv("CASE") && !strstr(c.name, getenv("CASE"))) continue;
@@ -946,6 +992,11 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
             const StandingJudged standing = judgeStanding(w, c.route, c.standsAfterItsPush);
             EXPECT_LE(standing.farthestM, 30.0) << standing.worst;
             EXPECT_LE(standing.turnedDeg, 45.0) << standing.worst;
+            if (c.noseAlongItsRoute) {
+                const ground_test::Verdict nose = ground_test::noseAlong(w, ground_test::Truth(c.route), true, 30.0,
+                                                                         35.0, c.route.pauses());
+                EXPECT_FALSE(nose) << *nose;
+            }
             if (c.keepsUp) {
                 const ground_test::Verdict behind =
                     ground_test::keepsUp(w, c.route, fixes, c.route.pauses(), 30.0, 100.0, 300.0, 20.0);

@@ -77,6 +77,7 @@ struct Expected {
     bool lands = false;            // on the ground after its final, as its delayed stream touches down
     bool takesOff = false;         // off the ground as its delayed stream lifts off, and climbing away with it
     bool setsDown = false;         // a helicopter: standing where its stream comes to rest after moving off
+    bool holdsThroughItsPause = false;  // its feed pausing on the ground: it waits where it was last heard
     bool flies = false;            // in the air throughout, with its stream
     bool removedAfterItsStream = false;  // the stream stops in the air: removed once the delayed stream has passed
 };
@@ -330,6 +331,38 @@ Verdict standsWhereItSetsDown(const Played& p, double settleS, double reachM, do
                                metresBetween(place->at, {there.lat, there.lon}), *rest + kDelayS,
                                place->heading * kRadToDeg, there.headingDeg);
     }
+    return std::nullopt;
+}
+
+// Its stream's reports pausing on the ground (the scenario's pause), it
+// holds where its stream was last heard before the pause, from 10 s after
+// the delayed stream got there until the first report after it comes (then
+// it may set off to make up the pause):
+// within `reachM` of that report, on the ground, one object. A user sees it
+// wait for news rather than drive on where nobody saw it go (nor jump to a
+// stray or a dwelling spot nearby).
+Verdict holdsThroughItsPause(const Played& p, double reachM) {
+    if (p.track->pauses.empty()) return "its scenario has no pause";
+    const realtraffic::ReportPause& pause = p.track->pauses.front();
+    const auto after = std::find_if(p.fixes.begin(), p.fixes.end(), [&](const Fix& f) {
+        return f.t >= pause.from + pause.seconds - 1.0;
+    });
+    if (after == p.fixes.begin() || after == p.fixes.end()) return "its records show no pause";
+    const Fix& last = *std::prev(after);
+    if (after->t - last.t < pause.seconds - 1.0)
+        return fmt::format("its records pause only {:.1f} s from {:.1f} s", after->t - last.t, last.t);
+    const GeoPoint heard = gf_samplePoint(last.sample);
+    const double from = last.t + kDelayS + 10.0, to = after->t;
+    const Watched::Place* first = ground_test::placeAt(p.w, from);
+    if (first == nullptr) return fmt::format("gone by {:.1f} s", from);
+    for (const Watched::Place* place = first; place <= &p.w.path.back() && secondsOf(place->tick) < to; ++place)
+        if (!place->onGround || metresBetween(place->at, heard) > reachM)
+            return fmt::format("at {:.1f} s {} {:.0f} m from where its stream was last heard before its pause "
+                               "({:.1f} s), held from {:.1f} to {:.1f} s",
+                               secondsOf(place->tick), place->onGround ? "on the ground" : "in the air",
+                               metresBetween(place->at, heard), last.t, from, to);
+    if (const double gone = secondsOf(p.w.path.back().tick); gone < to)
+        return fmt::format("gone at {:.1f} s, within its pause", gone);
     return std::nullopt;
 }
 
@@ -754,7 +787,8 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
              // it stays on its stand, and the one whose stream pauses as it
              // taxis by holds there, one object each.
              {.callsign = "PHNXA", .bornOn = "J3", .staysOn = true},
-             {.callsign = "TFL605", .phases = {parked, taxi}, .bornOn = "J6", .pullsOut = true},
+             {.callsign = "TFL605", .phases = {parked, taxi}, .bornOn = "J6", .pullsOut = true,
+              .holdsThroughItsPause = true},
              // The helicopter hover-taxiing a few feet up, then lifting off.
              {.callsign = "PHMAB", .phases = {taxi, take_off, flying}, .ceilingKt = 40.0, .takesOff = true,
               .setsDown = true},
@@ -798,6 +832,7 @@ TEST_F(DemoTracks, EveryAircraftOfTheDemoDoesWhatTheDemoShows) {
             if (e.parksOn)
                 judge(fmt::format("parked on {}", e.parksOn).c_str(), parksOn(p, e.parksOn, e.parkedWithinS));
             if (e.restsOn) judge(fmt::format("standing on {}", e.restsOn).c_str(), restsOn(p, e.restsOn));
+            if (e.holdsThroughItsPause) judge("holds through its pause", holdsThroughItsPause(p, 12.0));
             if (e.setsDown) judge("stands where it set down", standsWhereItSetsDown(p, 10.0, 20.0, 45.0));
             if (e.takesOff) {
                 judge("took off with its delayed stream", liftsOff(p, 10.0));

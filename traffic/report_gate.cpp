@@ -36,6 +36,10 @@ constexpr double kUnheardShare = 0.5;
 constexpr double kRollKt = 40.0;
 // An aircraft on its take-off roll speeds up by this much at most.
 constexpr double kTakeOffSpeedUpMps2 = 3.0;
+// A run this fast is on its runway (an aircraft turns onto it slower), and
+// one whose fields gain this much from report to report gathers speed.
+constexpr double kOnItsRunKt = 20.0;
+constexpr double kGathersSpeedKt = 5.0;
 constexpr double kAsideShare = 0.5;
 constexpr double kFastestAsideMps = 10.0;  // a high-speed exit's
 constexpr double kWayKnownM = 20.0;
@@ -240,8 +244,12 @@ bool keepsItsWay(const LiveAc& aircraft, const PosSample& last, const PosSample&
     const double along = metres * std::cos(off), aside = std::fabs(metres * std::sin(off));
     if (along < -scatterM) return false;
     // Coming down off its final, it touches down on the runway and rolls out
-    // along it: no exit turns it off so fast.
-    if (last.airborne != 0 && report.airborne == 0 && evidenceKt >= kRollKt)
+    // along it: no exit turns it off so fast. Nor does a run that gathers
+    // speed turn off its runway (it turned onto it slower than this): a
+    // report of its roll beside it is a jump of the feed.
+    const bool gathersSpeed = last.airborne == 0 && last.groundSpeedKt >= kOnItsRunKt &&
+                              report.groundSpeedKt >= last.groundSpeedKt + kGathersSpeedKt;
+    if (((last.airborne != 0 && report.airborne == 0) || gathersSpeed) && evidenceKt >= kRollKt)
         return aside <= scatterM + kRollAsideM + kRollAsideShare * along;
     return evidenceKt < kRollKt ||
            aside <= scatterM + secondsBetween(last, report) *
@@ -253,6 +261,17 @@ bool keepsItsWay(const LiveAc& aircraft, const PosSample& last, const PosSample&
 double takeOffGainM(const LiveAc& aircraft, const PosSample& anchor, double seconds) {
     if (aircraft.takeOffSeen == 0 || anchor.airborne != 0 || anchor.groundSpeedKt < kRollKt) return 0.0;
     return 0.5 * kTakeOffSpeedUpMps2 * seconds * seconds;
+}
+
+// The fastest roll (kt) the speed fields of the reports dropped since the
+// anchor show: a stretch of reports whose positions jump about hides a roll
+// its fields still tell, and the roll gets as far meanwhile. None (0) below
+// a roll's speed: a taxi's fields widen nothing.
+double droppedRollKt(const LiveAc& aircraft) {
+    double kt = 0.0;
+    for (const Heard& dropped : aircraft.reportGate.dropped)
+        if (dropped.report.groundSpeedKt >= kRollKt) kt = std::max(kt, static_cast<double>(dropped.report.groundSpeedKt));
+    return kt;
 }
 
 // Whether the anchor (the last report taken) lies at a taxi's pace or more
@@ -281,7 +300,8 @@ bool reachable(const LiveAc& aircraft, const PosSample& anchor, const PosSample&
     // (Not where the anchor came at a taxi's pace from the report before it:
     // its field of 0 is stale, and it slows over a way as long as a taxi's.)
     const bool bothStanding = standing(report) && standing(anchor) && !cameAtAPace(aircraft);
-    double evidenceKt = std::max({report.groundSpeedKt, anchor.groundSpeedKt, bothStanding ? 0.0 : shownKt(aircraft)});
+    double evidenceKt = std::max({report.groundSpeedKt, anchor.groundSpeedKt, bothStanding ? 0.0 : shownKt(aircraft),
+                                  droppedRollKt(aircraft)});
     if (const std::optional<double> restKt = bothStanding ? shownOverKt(aircraft) : std::nullopt)
         evidenceKt = std::min(evidenceKt, std::max(*restKt, 1.0));
     const double metres = metresBetween(anchor, report);

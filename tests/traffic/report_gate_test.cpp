@@ -569,6 +569,16 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, 0, 110}, {3, 0, 190, 120}, {6, 0, 390, 130}, {9, 100, 590, 130}, {15, 0, 990, 140},
           {18, 0, 1200, 145}},
          "TTTDTT"},
+        // A take-off roll gathering speed from 25 kt, every report of it for
+        // 20 s a jump of the feed 130-290 m beside the runway, then the
+        // rejected roll's reports on it: a report 139 m beside it at 65 kt
+        // lies within reach of that pace, and an exit's pace sideways would
+        // get it there, but a run gathering speed keeps to its runway.
+        {"jumps beside a take-off roll gathering speed", "A320",
+         {{0, 0, 0, 12}, {4.4, 0, 42, 25}, {10.6, 207, -124, 33}, {14.8, 150, 352, 33}, {17, -139, 432, 65},
+          {19.3, 291, 450, 72}, {23.9, -126, 557, 88}, {36.6, 0, 1073, 41}, {40.6, 0, 1135, 20},
+          {44.8, 0, 1169, 15}, {47.3, 0, 1189, 15}, {49.3, 0, 1205, 15}, {52.4, 0, 1228, 15}},
+         "TTDDDDDTTTTTT", 100.0},
         // The same 65 m beside it: the straight line from the report
         // before to it passes 30 m beside that one, on the runway; the
         // report on the roll's way outweighs the stray beside it.

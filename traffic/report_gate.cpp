@@ -270,7 +270,8 @@ double takeOffGainM(const LiveAc& aircraft, const PosSample& anchor, double seco
 double droppedRollKt(const LiveAc& aircraft) {
     double kt = 0.0;
     for (const Heard& dropped : aircraft.reportGate.dropped)
-        if (dropped.report.groundSpeedKt >= kRollKt) kt = std::max(kt, static_cast<double>(dropped.report.groundSpeedKt));
+        if (dropped.report.groundSpeedKt >= kRollKt)
+            kt = std::max(kt, static_cast<double>(dropped.report.groundSpeedKt));
     return kt;
 }
 

@@ -216,7 +216,9 @@ void lf_takeOff(LiveAc& aircraft) {
     aircraft.bank = 0.0;
     aircraft.bankStep = 0.0;
     aircraft.rotationCounter = steps;
-    aircraft.pitchStep = (aircraft.takeOffPitch - aircraft.pitch) / steps;
+    // (A helicopter lifts off level: it has no rotation to pitch up for,
+    // and the step would run on into its flight.)
+    aircraft.pitchStep = isRotorcraft(aircraft) ? 0.0 : (aircraft.takeOffPitch - aircraft.pitch) / steps;
     if (aircraft.takeOffSeen == 0) lf_towedTakeOff(aircraft);
     gf_setPhase(aircraft, AcPhase::take_off);
     aircraft.headingStep = 0.0;

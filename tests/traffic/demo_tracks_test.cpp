@@ -708,6 +708,10 @@ protected:
         if (ac.takeOffSeen != 0 && w.takeOffSeenAt < 0) w.takeOffSeenAt = now;
         w.last = {ac.lat, ac.lon};
         w.standId = ac.standId;
+        // The simulator takes no pitch beyond straight up or down, nor a
+        // bank beyond upside down: it refuses the whole update.
+        EXPECT_LE(std::fabs(ac.pitch), kPi / 2.0) << ac.callsign << " pitch at tick " << now;
+        EXPECT_LE(std::fabs(ac.bank), kPi) << ac.callsign << " bank at tick " << now;
     }
 
     void trace(const Played& p) const {

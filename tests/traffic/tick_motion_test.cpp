@@ -601,3 +601,25 @@ TEST_F(TickMotion, RotationAndClimbOut) {
     EXPECT_LT(ac.altitudeFt - 91.0, 800.0 + 0.6 * 22) << "within one report of passing 800 ft";
     EXPECT_EQ(sim.valuesOf(EVT_THROTTLE_SET), std::vector<std::uint32_t>{11468});
 }
+
+// A helicopter lifts straight off, level: no rotation, whatever nose-up
+// its type's record gives a take-off, up to and on into its flight (a pitch
+// run on past straight up is refused by the simulator with the whole update).
+TEST_F(TickMotion, AHelicopterLiftsOffLevel) {
+    sim.terrainFt = 91.0;
+    sim.reportEvery = 20;
+    LiveAc& ac = addActive(SizeCategory::Rotorcraft, {sampleAt(kLat, kLon, 0, 0, 500, 900000),
+                                                      sampleAt(kLat + 0.01, kLon, 300, 40, 500, 990000)});
+    gf_setPhase(ac, AcPhase::taxi);
+    ac.altitudeFt = 100.0;
+    ac.altAboveGround = 9.0;
+    ac.pitch = ac.staticPitch;
+    ac.takeOffPitch = -20.0 * kDegToRad;
+    ac.climbStep = 0.25;
+    lf_takeOff(ac);
+    for (int k = 0; k < 6000; ++k) {
+        tick();
+        ASSERT_NEAR(ac.pitch, ac.staticPitch, 1e-9) << "tick " << k << ", " << gf_phaseName(ac.phase);
+    }
+    EXPECT_EQ(ac.phase, AcPhase::flying) << "lifted off and flying";
+}

@@ -116,6 +116,15 @@ std::optional<double> helicopterNose(const LiveAc& aircraft) {
     return aircraft.samples.front().trueHeading;
 }
 
+// Hover-taxiing faster than it side-steps, a helicopter goes nose first
+// along its way, as one does: a heading field across the way is one held
+// from where it stood (a real feed's stale field). Backing onto a report
+// behind it, it keeps the nose its field shows.
+bool hoverTaxiesNoseFirst(const LiveAc& aircraft, double field, std::optional<double> way, double stepM) {
+    return aircraft.phase != AcPhase::parking && way && stepM > kSideStepM &&
+           std::fabs(gf_normaliseRad(*way - field)) <= kPi / 2.0;
+}
+
 double facingOf(const LiveAc& aircraft, double heading) {
     return aircraft.phase == AcPhase::pushing_back || aircraft.reversing != 0 ? heading + kPi : heading;
 }
@@ -325,7 +334,11 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         if (aircraft.reversing != 0) aircraft.reversedM += std::min(std::hypot(north, east), kPushStepM);
         aircraft.stood = 0;
     }
-    if (const std::optional<double> nose = helicopterNose(aircraft)) wanted = *nose;
+    if (const std::optional<double> nose = helicopterNose(aircraft))
+        wanted = hoverTaxiesNoseFirst(aircraft, *nose, moving ? std::optional<double>(way) : std::nullopt,
+                                      std::hypot(north, east))
+                     ? way
+                     : *nose;
     if (!wanted) {
         if (moving)
             wanted = facingOf(aircraft, way);

@@ -54,6 +54,8 @@ constexpr double kSideStepM = 0.025;
 // Farther round than this it turns on the spot first (a pedal turn): drifting
 // while its nose swings through a wide turn, it would slide sideways.
 constexpr double kHoverDriftRad = 30.0 * kDegToRad;
+// A report this slow shows the aircraft standing.
+constexpr double kStandsBelowKt = 3.0;
 // Faster than this a tick (5 m/s) it is hover-taxiing, however near its
 // next sample (reports a few seconds apart lie within the scatter's reach).
 constexpr double kHoverTaxiStepM = 0.05;
@@ -116,12 +118,14 @@ std::optional<double> helicopterNose(const LiveAc& aircraft) {
     return aircraft.samples.front().trueHeading;
 }
 
-// Hover-taxiing faster than it side-steps, a helicopter goes nose first
-// along its way, as one does: a heading field across the way is one held
-// from where it stood (a real feed's stale field). Backing onto a report
-// behind it, it keeps the nose its field shows.
+// Hover-taxiing faster than it side-steps to a report whose speed field
+// shows it standing, a helicopter goes nose first, as one does: that report's
+// fields, its heading too, are the ones held from where it stood (a real
+// feed's stale report). Backing onto a report behind it, it keeps the nose
+// its field shows.
 bool hoverTaxiesNoseFirst(const LiveAc& aircraft, double field, std::optional<double> way, double stepM) {
     return aircraft.phase != AcPhase::parking && way && stepM > kSideStepM &&
+           aircraft.samples.front().groundSpeedKt < kStandsBelowKt &&
            std::fabs(gf_normaliseRad(*way - field)) <= kPi / 2.0;
 }
 

@@ -155,10 +155,14 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"a helicopter at 6 m/s, the way behind, its heading field its nose's: backing, its nose held",
          SizeCategory::Rotorcraft, AcPhase::taxi, 180.0, 0.06, 1.0, 0.0, false, 0.0, 5.0, false, true, -1.0, false,
          false, std::nullopt, 0.0},
-        // Faster than it side-steps, it goes nose first: a field across
-        // its way is one held from where it stood.
-        {"a helicopter at 6 m/s, the way 60 degrees off, its heading field its nose's: turning to the way",
-         SizeCategory::Rotorcraft, AcPhase::taxi, 60.0, 0.06, 0.0, 2 * rate, false, 0.0, 5.0, false, true, -1.0,
+        // Faster than it side-steps to a report whose speed field shows it
+        // standing, it goes nose first: that report's heading field is one
+        // held from where it stood. Its field fresh, it keeps to it.
+        {"a helicopter at 6 m/s, the way 60 degrees off, its sample's fields stale (standing): turning to the way",
+         SizeCategory::Rotorcraft, AcPhase::taxi, 60.0, 0.06, 0.0, 2 * rate, false, 0.0, 0.0, false, true, -1.0,
+         false, false, std::nullopt, 0.0},
+        {"a helicopter at 6 m/s, the way 60 degrees off, its heading field its nose's: its whole step, its nose held",
+         SizeCategory::Rotorcraft, AcPhase::taxi, 60.0, 0.06, 1.0, 0.0, false, 0.0, 5.0, false, true, -1.0,
          false, false, std::nullopt, 0.0},
         {"a helicopter side-stepping 90 degrees off, its heading field 40 degrees off: turning to it",
          SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, rate, false, 0.0, 5.0, false, true, -1.0, false,

@@ -23,9 +23,10 @@ std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 // noise (shorter than a stretch while `creeping`, slower than 1 m/s), the
 // stream going on after it: the way to that sample is the noise as much as
 // a move. The aircraft
-// then goes along its nose (never back), and turns its nose only to the
-// way a stretch on shows (`aheadRad`: from where it is to the first queued
-// sample a stretch's length or more away; none: it keeps its nose).
+// then goes along its nose (its tail, towed tail first; never the other
+// way), and turns only to the way a stretch on shows (`aheadRad`: from
+// where it is to the first queued sample a stretch's length or more away;
+// none: it keeps its nose).
 struct ShortLeg {
     std::optional<double> aheadRad;
 };

@@ -138,3 +138,8 @@ bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
 }
+
+bool gf_withinAStretch(const PosSample& a, const PosSample& b) {
+    return a.airborne == 0 && b.airborne == 0 &&
+           gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kStretchM;
+}

@@ -35,3 +35,7 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);
+
+// Whether two samples on the ground lie nearer each other than a stretch:
+// the way between them is off by as much as the feed's noise makes it.
+bool gf_withinAStretch(const PosSample& a, const PosSample& b);

@@ -239,6 +239,8 @@ struct LiveAc : AcBase {
     // stood still until it moved off), so far.
     std::uint8_t reversing = 0, stood = 0;
     double reversedM = 0.0;
+    // Tail first making up a pause of the feed (see tailFirstStepM).
+    std::uint8_t towsOverAPause = 0;
     // A leave of the stand decided on the stream, while it waits for the
     // delayed stream: what tells a report back at the stand, and what a
     // called-off leave puts back.

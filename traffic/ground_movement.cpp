@@ -231,6 +231,13 @@ bool lf_lopsidedTurn(const PosSample& s0, const PosSample& s1, const PosSample& 
     return second > kLopsidedShare * first && second > kLopsidedLeastM;
 }
 
+// Legs from s0 to s1 and on to s2, one shorter than a stretch and neither
+// longer than 50 m: the turn at s1 is the feed's noise as much as a move.
+bool lf_noiseBetweenLegs(const PosSample& s0, const PosSample& s1, const PosSample& s2) {
+    return (gf_withinAStretch(s0, s1) || gf_withinAStretch(s1, s2)) && distanceNm(s0, s1) <= kFiftyMetresNm &&
+           distanceNm(s1, s2) <= kFiftyMetresNm;
+}
+
 // Taxi turns: a curve through s1, a mid sample before a sharp turn, or a
 // mid sample where the speed changes much.
 void lf_taxiTurn(LiveAc& aircraft) {
@@ -242,8 +249,13 @@ void lf_taxiTurn(LiveAc& aircraft) {
     if (aircraft.sizeCategory == SizeCategory::Rotorcraft) return;
     if (queue.size() >= 3 && queue[2].stationary == 0) {
         const double turnDeg = std::fabs(gf_turnAngle(aircraft) * kRadToDeg);
-        // A leg shorter than the feed's noise shows no turn: its way is the noise's.
-        if (turnDeg <= kNoTurnDeg || gf_withinTheNoise(queue[0], queue[1]) || gf_withinTheNoise(queue[1], queue[2])) {
+        // A leg shorter than the feed's noise shows no turn: its way is the
+        // noise's. Nor does one shorter than a stretch, onto it or off it,
+        // where the other is no long one either: its way is the noise as much
+        // as a move (a slow taxi, a tow, a queue creeping on), and a curve
+        // through the report would swing the nose round it.
+        if (turnDeg <= kNoTurnDeg || gf_withinTheNoise(queue[0], queue[1]) || gf_withinTheNoise(queue[1], queue[2]) ||
+            lf_noiseBetweenLegs(queue[0], queue[1], queue[2])) {
             lf_checkSpeedChange(aircraft);
         } else if (turnDeg > kMidSampleTurnDeg && distanceNm(queue[0], queue[1]) > kFiftyMetresNm &&
                    !gf_bridgesAPause(aircraft, queue[0], queue[1]) &&

@@ -117,7 +117,7 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     const std::deque<PosSample>& queue = aircraft.samples;
     // (The stream's last sample, where it came to rest, is crept onto: that
     // is where the aircraft stands, on a stand, say.)
-    if (!taxiesOnItsOwn(aircraft) || aircraft.reversing != 0 || queue.size() < 2 || queue.front().airborne != 0 ||
+    if (!taxiesOnItsOwn(aircraft) || queue.size() < 2 || queue.front().airborne != 0 ||
         queue.front().groundSpeedKt >= kSmoothedBelowKt)
         return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
@@ -137,4 +137,9 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
+}
+
+bool gf_withinAStretch(const PosSample& a, const PosSample& b) {
+    return a.airborne == 0 && b.airborne == 0 &&
+           gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kStretchM;
 }

@@ -23,9 +23,10 @@ std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 // noise (shorter than a stretch while `creeping`, slower than 1 m/s), the
 // stream going on after it: the way to that sample is the noise as much as
 // a move. The aircraft
-// then goes along its nose (never back), and turns its nose only to the
-// way a stretch on shows (`aheadRad`: from where it is to the first queued
-// sample a stretch's length or more away; none: it keeps its nose).
+// then goes along its nose (its tail, towed tail first; never the other
+// way), and turns only to the way a stretch on shows (`aheadRad`: from
+// where it is to the first queued sample a stretch's length or more away;
+// none: it keeps its nose).
 struct ShortLeg {
     std::optional<double> aheadRad;
 };
@@ -34,3 +35,7 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);
+
+// Whether two samples on the ground lie nearer each other than a stretch:
+// the way between them is off by as much as the feed's noise makes it.
+bool gf_withinAStretch(const PosSample& a, const PosSample& b);

@@ -70,6 +70,11 @@ constexpr double kPushLengthM = 60.0;                   // nor a longer push
 constexpr double kStartReversingRad = 45.0 * kDegToRad;
 constexpr double kKeepReversingRad = 90.0 * kDegToRad;
 constexpr double kPushStepM = 0.025;
+// A tow the feed fell quiet on went on unheard: the aircraft that sets off
+// tail first making up the pause goes at twice a push's pace (5 m/s), as a
+// tug tows on the apron, all the way to where it stops, rather than
+// trailing the stream by the pause for the rest of the tow.
+constexpr double kTowMakingUpStepM = 0.05;
 // A stream's heading field this far off the way shows the tail leading
 // (a field across the way is no push: a stale one, say, from before a turn).
 constexpr double kTailLeadsRad = 100.0 * kDegToRad;
@@ -167,6 +172,11 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
         return false;
     const double offTail = std::fabs(gf_normaliseRad(way - aircraft.heading - kPi));
     return offTail <= (going ? kKeepReversingRad : kStartReversingRad);
+}
+
+// The most a tick's step tail first: a push's, or a tow's making up a pause.
+double tailFirstStepM(const LiveAc& aircraft) {
+    return aircraft.towsOverAPause != 0 ? kTowMakingUpStepM : kPushStepM;
 }
 
 // The share (0 to 1) of its step an aircraft on the ground makes when its
@@ -305,12 +315,13 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     const std::optional<ShortLeg> shortLeg =
         onCurve ? std::nullopt : gf_shortTaxiLeg(aircraft, std::hypot(north, east) < kSteerLeastStepM);
     if (shortLeg) {
-        const double noseNorth = std::cos(aircraft.heading), noseEast = std::sin(aircraft.heading);
+        const double facing = facingOf(aircraft, aircraft.heading);
+        const double noseNorth = std::cos(facing), noseEast = std::sin(facing);
         const double alongM = std::max(north * noseNorth + east * noseEast, 0.0);
         north = alongM * noseNorth;
         east = alongM * noseEast;
         to = {aircraft.lat + north / kMetresPerDegreeLat, aircraft.lon + east / gf_metresPerDegreeLon(aircraft.lat)};
-        wanted = shortLeg->aheadRad;
+        if (shortLeg->aheadRad) wanted = facingOf(aircraft, *shortLeg->aheadRad);
     }
     // Pushed along its stream's way, its tail leads along the way to its aim
     // however slow the push; within the feed's noise of the aim, along its
@@ -335,7 +346,9 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         const bool going = aircraft.reversing != 0;
         aircraft.reversing = pushedTailFirst(aircraft, way) ? 1 : 0;
         if (!going) aircraft.reversedM = 0.0;
-        if (aircraft.reversing != 0) aircraft.reversedM += std::min(std::hypot(north, east), kPushStepM);
+        if (aircraft.reversing == 0 || (!going && aircraft.makingUpAPause == 0)) aircraft.towsOverAPause = 0;
+        if (aircraft.reversing != 0 && aircraft.makingUpAPause != 0) aircraft.towsOverAPause = 1;
+        if (aircraft.reversing != 0) aircraft.reversedM += std::min(std::hypot(north, east), tailFirstStepM(aircraft));
         aircraft.stood = 0;
     }
     if (const std::optional<double> nose = helicopterNose(aircraft))
@@ -373,7 +386,7 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     const double share = helicopter ? (std::fabs(noseOff) <= kSteerFreeRad     ? 1.0
                                        : std::fabs(noseOff) <= kHoverDriftRad ? std::min(1.0, kSideStepM / stepM)
                                                                               : 0.0)
-                         : aircraft.reversing != 0 ? std::min(steerShare(offAfter), kPushStepM / stepM)
+                         : aircraft.reversing != 0 ? std::min(steerShare(offAfter), tailFirstStepM(aircraft) / stepM)
                                                    : steerShare(offAfter);
     if (share >= 1.0) {
         aircraft.lat = to.lat;

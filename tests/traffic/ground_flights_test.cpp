@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ground_properties.h"
+#include "ground_routes.h"
 #include "ground_runs.h"
 
 namespace {
@@ -540,6 +541,19 @@ Route towedFromOffTheStandsCentre() {
     return route;
 }
 
+// Born on stand S7: standing a minute and a half, pushed back to the lane
+// 70 m south, its nose round east, standing 20 s, then towed west tail first
+// 250 m at 6 kt (the feed quiet for `quietS`, if any, from 40 s into the tow).
+Route towedTailFirstThroughAPause(double quietS) {
+    Route route(0, 360, std::nullopt, 0, 0.0);
+    route.stand(90, 0.0)
+        .to(-55, 360, std::nullopt, 3, 0.0)
+        .to(-70, 350, std::nullopt, 0, 90.0)
+        .stand(20, 90.0);
+    if (quietS > 0.0) route.pause(40, quietS);
+    return ground_test::towTailFirst(route, 250, 6, 100);
+}
+
 // Born on stand S4, its stream standing 29 m off the stand's centre (south
 // west of it), pushed back at 3 kt, its tail swinging west and its nose
 // round east, standing 26 s with its engines started, then taxiing away east
@@ -806,6 +820,22 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "towed from 20 m off its stand's centre, pushed at 3 kt", .route = towedFromOffTheStandsCentre(),
          .kind = Kind::pushedAway, .gridOrigin = pointAt(-8.8, 378), .type = "C56X", .p95M = 40.0, .medianM = 12.0,
          .pushLimitS = 25.0, .noseAlongItsRoute = true},
+        // Towed tail first through a pause of the feed: it makes the pause up
+        // tail first at a tug's towing pace, its nose still east, rather than
+        // trailing its stream to the end and backing on once it stands.
+        {.name = "towed tail first 250 m, the feed quiet 120 s from mid-tow", .route = towedTailFirstThroughAPause(120),
+         .kind = Kind::pushedAway, .gridOrigin = pointAt(0, 0), .p95M = 1000.0, .medianM = 1000.0,
+         .pushLimitS = 15.0, .standsAfterItsPush = false, .noseAlongItsRoute = true},
+        // Towed tail first, its reports scattering 5 or 6 m about its way:
+        // it sets off tail first though the first report lies well aside
+        // of its tail, and keeps its nose along the lane rather than
+        // curving round the scattered reports.
+        {.name = "towed tail first 250 m, its reports scattering 5 m", .route = towedTailFirstThroughAPause(0),
+         .kind = Kind::pushedAway, .gridOrigin = pointAt(0, 0), .p95M = 1000.0, .medianM = 1000.0,
+         .pushLimitS = 25.0, .scatterM = 5.0, .standsAfterItsPush = false, .noseAlongItsRoute = true},
+        {.name = "towed tail first 250 m, its reports scattering 6 m", .route = towedTailFirstThroughAPause(0),
+         .kind = Kind::pushedAway, .gridOrigin = pointAt(0, 0), .p95M = 1000.0, .medianM = 1000.0,
+         .pushLimitS = 25.0, .scatterM = 6.0, .standsAfterItsPush = false, .noseAlongItsRoute = true},
         {.name = "a departure from 29 m off its stand's centre, pushed at 3 kt",
          .route = departureFromOffTheStandsCentre(), .kind = Kind::pushedAway, .gridOrigin = pointAt(-10.4, 153),
          .p95M = 40.0, .medianM = 12.0, .pushLimitS = 25.0, .noseAlongItsRoute = true},

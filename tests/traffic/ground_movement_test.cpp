@@ -207,11 +207,12 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
     struct Case {
         const char* name;
         double turnDeg;
-        std::int32_t s1After;  // ticks from s0 to s1, 100 m apart
+        std::int32_t s1After;  // ticks from s0 to s1
         std::size_t queued;    // after the step
         bool curve;
         std::int32_t s2After = 0;  // ticks from s1 to s2 (0: as from s0 to s1)
         double s2M = 100.0;        // from s1 to s2
+        double s1M = 100.0;        // from s0 to s1
     };
     const Case cases[] = {
         {"2 degrees", 2, 300, 3, false},
@@ -228,6 +229,12 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         // The way from s1 to a sample 4 m on is the feed's noise: no turn.
         {"44 degrees to a sample 4 m on", 44, 300, 3, false, 0, 4.0},
         {"44 degrees to a sample 7 m on", 44, 300, 2, true, 0, 7.0},
+        // Between legs of a slow taxi or a queue creeping on, one shorter
+        // than a stretch and neither long, the turn is as much the noise's:
+        // no curve swings the nose round s1.
+        {"44 degrees between legs of 12 m", 44, 300, 3, false, 0, 12.0, 12.0},
+        {"44 degrees from a leg of 40 m to one of 9 m", 44, 300, 3, false, 0, 9.0, 40.0},
+        {"44 degrees from a leg of 40 m to one of 20 m", 44, 300, 2, true, 0, 20.0, 40.0},
         // Onto a run that goes on a kilometre: a curve through s1 would swing
         // wide across the field; it turns at the corner.
         {"90 degrees onto a leg 10 times as long", 90, 300, 3, false, 0, 1000.0},
@@ -237,7 +244,7 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
         LiveAc& aircraft = taxiing();
-        const GeoPoint s1 = moved({aircraft.lat, aircraft.lon}, 90.0, 100.0);
+        const GeoPoint s1 = moved({aircraft.lat, aircraft.lon}, 90.0, c.s1M);
         aircraft.samples.front() = sampleAt({aircraft.lat, aircraft.lon}, 10.0, 40000);
         aircraft.samples.push_back(sampleAt(s1, 10.0, 40000 + c.s1After));
         aircraft.samples.push_back(sampleAt(moved(s1, 90.0 + c.turnDeg, c.s2M), 10.0,

@@ -1051,8 +1051,10 @@ void gf_hurryTheRun(LiveAc& aircraft) {
 
 void gf_joinTheRunAhead(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
+    // (A helicopter makes no run: it lifts off where it is, and its stream
+    // going on at any pace is no take-off to line up for.)
     if (aircraft.makingUpAPause == 0 || aircraft.phase != AcPhase::taxi || aircraft.landed != 0 ||
-        queue.size() < 2 || aircraft.groundMode == 0)
+        queue.size() < 2 || aircraft.groundMode == 0 || aircraft.sizeCategory == SizeCategory::Rotorcraft)
         return;
     PosSample& front = queue.front();
     // (A join of its own under way already has no stream tick. The report

@@ -658,9 +658,13 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         double rollsOnKt = 0.0;
         double resumedKt = 8.0;  // the resumed report's field
         bool takeOffSeen = false;
+        bool helicopter = false;
     };
     const Case cases[] = {
         {"100 m beside the line, the stream climbing away", 100.0, 120.0, true, true, true},
+        // A helicopter makes no run: it hover-taxies on as its stream does.
+        {"a helicopter 100 m beside the line, its stream hover-taxiing on at 20 kt", 100.0, 20.0, false, true, false,
+         0.0, 8.0, false, true},
         {"10 m beside the line, lined up, a run at 120 kt seen as a take-off", 10.0, 120.0, false, true, false, 120.0,
          100.0, true},
         {"10 m beside the line, lined up, a run at 120 kt not yet seen as a take-off", 10.0, 120.0, false, true, false,
@@ -678,6 +682,7 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
         LiveAc& aircraft = taxiing();
+        if (c.helicopter) aircraft.sizeCategory = SizeCategory::Rotorcraft;
         const GeoPoint start{aircraft.lat, aircraft.lon};
         const GeoPoint line = moved(start, 180.0, c.asideM);
         aircraft.heading = 100.0 * kDegToRad;

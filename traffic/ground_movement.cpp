@@ -33,7 +33,9 @@ constexpr NearUserRow kNearUserRows[] = {{4.0, 1000.0, 700.0}, {6.0, 3000.0, 400
 constexpr double kFiftyMetresNm = 0.02699784017278618;
 constexpr double kHundredMetresNm = 100.0 / kMetersPerNm;
 constexpr double kThirtyMetresNm = 0.01619870410367171;
-constexpr double kCreepNm = 0.018898488120950324;  // 35 m
+// An arrival whose stream comes to rest ahead turns in towards a stand there
+// from this near (the nose comes round onto the stand's axis on the way).
+constexpr double kTurnInNm = 70.0 / kMetersPerNm;
 constexpr double kNoTurnDeg = 3.0;
 constexpr double kMidSampleTurnDeg = 45.0;
 constexpr double kCurveTurnDeg = 160.0;
@@ -270,30 +272,6 @@ void lf_taxiTurn(LiveAc& aircraft) {
         aircraft.turnToBearingDeg = gf_headingDifferenceDeg(aircraft.heading, aircraft.targetBearing);
         aircraft.turningToBearing = aircraft.turnToBearingDeg > kNoTurnDeg ? 1 : 0;
     }
-}
-
-// An arrival coming to the end of its stream looks for a stand there, as
-// widely as its stream may come to rest beside one, so it drives onto it as
-// it arrives;
-// any aircraft whose stream has been quiet a minute beside a stand has
-// parked there (towed there, say, its transponder off).
-void lf_lookForStand(LiveAc& aircraft) {
-    const std::deque<PosSample>& queue = aircraft.samples;
-    if (queue.back().stationary == 0 || !gf_parkFileLoaded()) return;
-    const AcPhase before = aircraft.prevPhase;
-    // A departure that stops on its way out waits.
-    const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
-                                                   before == AcPhase::pushed_back);
-    if (aircraft.refillState < 1) {
-        if (!departure && queue.size() >= 2 &&
-            gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.back())) <= kCreepNm)
-            try2Park(aircraft, true);
-        return;
-    }
-    const bool quietLong = aircraft.holding != 0 &&
-                           static_cast<std::int64_t>(now()) - aircraft.holdStartTick >= kQuietBesideAStandTicks;
-    if (departure && !quietLong) return;
-    try2Park(aircraft, aircraft.wantsStand != 0 || quietLong);
 }
 
 // The pace (kt) at which an aircraft behind the delayed stream makes up the
@@ -702,6 +680,49 @@ void lf_bendOntoStand(LiveAc& aircraft) {
         return;
     lf_curveOntoStand(aircraft, GeoPoint{aircraft.standLat, aircraft.standLon}, aircraft.standHeading);
     if (gf_hasCurve(aircraft.curve)) aircraft.turningToBearing = 0;
+}
+
+// Where the stream comes to rest, as far as it is heard, half a minute
+// ahead of the aircraft: the newest report queued where it stands (at one
+// before it), else the newest heard, still at the gate or refused as a
+// repeat, or queued, whose speed field shows no motion; none while it goes on.
+std::optional<GeoPoint> lf_whereTheStreamRests(const LiveAc& aircraft) {
+    const PosSample& last = aircraft.samples.back();
+    if (last.stationary != 0) return gf_samplePoint(last);
+    const PosSample* heard = gf_lastHeardReport(aircraft);
+    if (heard != nullptr && heard->streamTick >= last.streamTick && heard->airborne == 0 && heard->streamTick != 0)
+        return heard->groundSpeedKt < kStandingShownKt ? std::optional<GeoPoint>(gf_samplePoint(*heard)) : std::nullopt;
+    if (last.streamTick != 0 && last.airborne == 0 && lf_reportedKt(aircraft, last) < kStandingShownKt)
+        return gf_samplePoint(last);
+    return std::nullopt;
+}
+
+// An arrival whose stream comes to rest ahead of it looks for a stand there,
+// as widely as its stream may come to rest beside one, once it is near
+// enough to turn in: it drives onto the stand as its stream arrives, bending
+// in onto the stand's axis on the way, rather than stopping beside the stand
+// and then turning about onto it;
+// any aircraft whose stream has been quiet a minute beside a stand has
+// parked there (towed there, say, its transponder off).
+void lf_lookForStand(LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (!gf_parkFileLoaded()) return;
+    const AcPhase before = aircraft.prevPhase;
+    // A departure that stops on its way out waits.
+    const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
+                                                   before == AcPhase::pushed_back);
+    if (aircraft.refillState < 1) {
+        if (departure || queue.size() < 2) return;
+        if (const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft);
+            rests && gf_distanceNm(gf_acPoint(aircraft), *rests) <= kTurnInNm)
+            try2Park(aircraft, true, rests);
+        return;
+    }
+    if (queue.back().stationary == 0) return;
+    const bool quietLong = aircraft.holding != 0 &&
+                           static_cast<std::int64_t>(now()) - aircraft.holdStartTick >= kQuietBesideAStandTicks;
+    if (departure && !quietLong) return;
+    try2Park(aircraft, aircraft.wantsStand != 0 || quietLong);
 }
 
 double normalised(double angle) { return gf_normaliseRad(angle); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "airports/stands.h"
@@ -20,13 +21,15 @@ inline constexpr double kParkWideSearchNm = 0.029697624190064796;    // 55 m
 
 // The aircraft's stand becomes this one (position, heading, id, cargo flag).
 void gf_takeStand(LiveAc& aircraft, const Stand& stand);
-// Looks for a free stand near the last queued sample and, when one suits,
-// clears it and drives the aircraft onto it (phase parking).
-void try2Park(LiveAc& aircraft, bool wide);
+// Looks for a free stand near where the stream rests (none: the last queued
+// sample) and, when one suits, clears it and drives the aircraft onto it
+// (phase parking).
+void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt = std::nullopt);
 // Appends the path onto the stand: (where an S onto it turns in,) the stand
-// reached at taxi speed, slowing where its bends need the nose to come round
-// at the category's rate, then a stop half a second later; ends a hold.
-void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading);
+// reached at `paceKt` (none: the category's taxi speed), slowing where its
+// bends need the nose to come round at the category's rate, then a stop half
+// a second later; ends a hold.
+void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt = 0.0);
 // The drive onto the stand as a curve through a point on the stand's axis
 // behind it, so the nose comes round onto the axis on the way in: where the
 // nose's line meets the axis (the curve leaves along the nose), else half way

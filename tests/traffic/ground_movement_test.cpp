@@ -408,7 +408,11 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
-        {"40 m away", 40, 5, AcPhase::flying, true, false},
+        // Its stream's stop is heard half a minute ahead: it turns in towards
+        // the stand while still on its way, its nose brought round onto the
+        // axis as it comes, not after stopping level with the stand.
+        {"60 m away", 60, 5, AcPhase::flying, true, true},
+        {"80 m away", 80, 5, AcPhase::flying, true, false},
         {"6 kt", 30, 6, AcPhase::flying, true, true},
         // Its stream comes to rest beside the stand: it parks as it arrives,
         // not a minute after holding there.

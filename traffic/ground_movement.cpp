@@ -36,6 +36,9 @@ constexpr double kThirtyMetresNm = 0.01619870410367171;
 // An arrival whose stream comes to rest ahead turns in towards a stand there
 // from this near (the nose comes round onto the stand's axis on the way).
 constexpr double kTurnInNm = 70.0 / kMetersPerNm;
+// A departure bends its way onto a stand's axis once where its stream rests
+// lies this near ahead of its nose: on its way there, not across the apron.
+constexpr double kWaitAheadRad = 60.0 * kDegToRad;
 constexpr double kNoTurnDeg = 3.0;
 constexpr double kMidSampleTurnDeg = 45.0;
 constexpr double kCurveTurnDeg = 160.0;
@@ -644,6 +647,12 @@ bool lf_finishTheWay(LiveAc& aircraft) {
     return true;
 }
 
+// Whether the sample ends the aircraft's own way onto the axis where it
+// waits by a stand (see lf_waitOnAStandsAxis).
+bool lf_endsItsWayOntoTheAxis(const LiveAc& aircraft, const PosSample& sample) {
+    return aircraft.axisWait && gf_samePosition(sample.lat, sample.lon, aircraft.axisWait->lat, aircraft.axisWait->lon);
+}
+
 // Moving samples close beside or behind the nose, as near as the feed's
 // reports wander (a stale speed field on reports scattering about where the
 // aircraft comes to rest): the aircraft would creep round a circle to each.
@@ -654,7 +663,8 @@ void lf_passCloseBehind(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     const double facing = aircraft.reversing != 0 ? aircraft.heading + kPi : aircraft.heading;
     const bool helicopter = aircraft.sizeCategory == SizeCategory::Rotorcraft;
-    while (queue.size() >= 2 && queue[1].stationary == 0 && !(helicopter && queue[1].airborne != 0)) {
+    while (queue.size() >= 2 && queue[1].stationary == 0 && !(helicopter && queue[1].airborne != 0) &&
+           !lf_endsItsWayOntoTheAxis(aircraft, queue[1])) {
         const GeoPoint next = gf_samplePoint(queue[1]);
         const double offNose = std::fabs(gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), next) - facing));
         if (gf_distanceNm(gf_acPoint(aircraft), next) > kStandingNoiseNm || offNose < kCreepRoundOffRad) return;
@@ -675,10 +685,13 @@ void lf_passCloseBehind(LiveAc& aircraft) {
 // the stand and coming round on it.
 void lf_bendOntoStand(LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
-    if (queue[1].stationary != 0 || gf_hasCurve(aircraft.curve) ||
-        !gf_samePosition(queue[1].lat, queue[1].lon, aircraft.standLat, aircraft.standLon))
+    const bool parking = aircraft.phase == AcPhase::parking;
+    if (!parking && !aircraft.axisWait) return;
+    const GeoPoint end = parking ? GeoPoint{aircraft.standLat, aircraft.standLon}
+                                 : GeoPoint{aircraft.axisWait->lat, aircraft.axisWait->lon};
+    if (queue[1].stationary != 0 || gf_hasCurve(aircraft.curve) || !gf_samePosition(queue[1].lat, queue[1].lon, end.lat, end.lon))
         return;
-    lf_curveOntoStand(aircraft, GeoPoint{aircraft.standLat, aircraft.standLon}, aircraft.standHeading);
+    lf_curveOntoStand(aircraft, end, parking ? aircraft.standHeading : aircraft.axisWait->heading);
     if (gf_hasCurve(aircraft.curve)) aircraft.turningToBearing = 0;
 }
 
@@ -697,25 +710,45 @@ std::optional<GeoPoint> lf_whereTheStreamRests(const LiveAc& aircraft) {
     return std::nullopt;
 }
 
+// Whether the point lies within `offRad` of where the nose points.
+bool lf_ahead(const LiveAc& aircraft, const GeoPoint& point, double offRad) {
+    return std::fabs(gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), point) - aircraft.heading)) <= offRad;
+}
+
+// The newest stream tick heard: of the reports queued or still at the gate.
+std::int32_t lf_newestHeardTick(const LiveAc& aircraft) {
+    std::int32_t newest = 0;
+    for (const PosSample& sample : aircraft.samples) newest = std::max(newest, sample.streamTick);
+    if (const PosSample* heard = gf_lastHeardReport(aircraft)) newest = std::max(newest, heard->streamTick);
+    return newest;
+}
+
 // An arrival whose stream comes to rest ahead of it looks for a stand there,
 // as widely as its stream may come to rest beside one, once it is near
 // enough to turn in: it drives onto the stand as its stream arrives, bending
 // in onto the stand's axis on the way, rather than stopping beside the stand
-// and then turning about onto it;
+// and then turning about onto it; a departure that stops on its way out
+// waits, on the stand's axis level with its stream when it stops beside a
+// free stand ahead (towed there, say), so that it parks straight in should
+// its stream stay quiet there;
 // any aircraft whose stream has been quiet a minute beside a stand has
 // parked there (towed there, say, its transponder off).
 void lf_lookForStand(LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
     if (!gf_parkFileLoaded()) return;
     const AcPhase before = aircraft.prevPhase;
-    // A departure that stops on its way out waits.
     const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
                                                    before == AcPhase::pushed_back);
     if (aircraft.refillState < 1) {
-        if (departure || queue.size() < 2) return;
-        if (const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft);
-            rests && gf_distanceNm(gf_acPoint(aircraft), *rests) <= kTurnInNm)
+        if (queue.size() < 2) return;
+        const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft);
+        if (!rests) aircraft.axisWait.reset();
+        if (!rests || gf_distanceNm(gf_acPoint(aircraft), *rests) > kTurnInNm) return;
+        if (!departure) {
             try2Park(aircraft, true, rests);
+        } else if (!aircraft.axisWait && lf_ahead(aircraft, *rests, kWaitAheadRad)) {
+            lf_waitOnAStandsAxis(aircraft, *rests, lf_newestHeardTick(aircraft));
+        }
         return;
     }
     if (queue.back().stationary == 0) return;
@@ -745,7 +778,7 @@ void nextPosGround(LiveAc& aircraft) {
             lf_keepToTheRollsLine(aircraft);
             if (aircraft.samples.size() < 2 || lf_waitToLeave(aircraft) || lf_finishTheWay(aircraft)) break;
             lf_taxiTurn(aircraft);
-            if (aircraft.phase == AcPhase::parking) lf_bendOntoStand(aircraft);
+            lf_bendOntoStand(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_catchUpOverThePause(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_lookForStand(aircraft);
             break;

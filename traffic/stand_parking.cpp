@@ -222,6 +222,17 @@ double paceToTheEnd(const LiveAc& aircraft) {
     const double kt = ticks > 0.0 ? nm * kTicksPerHour / ticks : 0.0;
     return std::clamp(kt, aircraft.taxiSpeedKt, std::max(gf_taxiCeilingKt(aircraft.sizeCategory), aircraft.taxiSpeedKt));
 }
+
+// A free stand near where the stream rests that the aircraft may take: not
+// the one reserved, nor the user's; none when none is.
+const Stand* standToTake(const LiveAc& aircraft, const GeoPoint& rests, bool wide) {
+    const Stand* found =
+        g_engineServices.findStandNear(rests, aircraft, wide ? kParkWideSearchNm : kParkNarrowSearchNm, wide);
+    if (found == nullptr) return nullptr;
+    if (!g_reservedStand.empty() && g_reservedStand == found->name) return nullptr;
+    if (found->name == g_engineServices.standNameAt(GeoPoint{g_userRef.lat, g_userRef.lon})) return nullptr;
+    return found;
+}
 }  // namespace
 
 void gf_takeStand(LiveAc& aircraft, const Stand& stand) {
@@ -247,13 +258,10 @@ void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt) {
     aircraft.lastSearchLat = last.lat;
     aircraft.lastSearchLon = last.lon;
     aircraft.lastSearchWide = wide ? 1 : 0;
-    const Stand* found = g_engineServices.findStandNear(last, aircraft,
-                                                        wide ? kParkWideSearchNm : kParkNarrowSearchNm, wide);
+    const Stand* found = standToTake(aircraft, last, wide);
     if (found == nullptr) return;
     const Stand stand = *found;
     const double paceKt = paceToTheEnd(aircraft);
-    if (!g_reservedStand.empty() && g_reservedStand == stand.name) return;
-    if (stand.name == g_engineServices.standNameAt(GeoPoint{g_userRef.lat, g_userRef.lon})) return;
     if (LiveAc* occupant = firstOnStand(stand.standId);
         occupant != nullptr && occupant != &aircraft && occupant->phase == AcPhase::parked &&
         occupant->lifeState == AcLifeState::active) {
@@ -264,9 +272,39 @@ void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt) {
     for (const std::int32_t adjacentId : stand.adjacentIds) lf_removeAdjacentColliding(adjacentId, aircraft, stand);
     lf_makeWay(aircraft, stand);
     gf_takeStand(aircraft, stand);
+    aircraft.axisWait.reset();
     aircraft.samples.resize(1);
     gf_setPhase(aircraft, AcPhase::parking);
     drive2Stand(aircraft, stand.latitude, stand.longitude, stand.heading, paceKt);
+}
+
+bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t restTick) {
+    const Stand* found = standToTake(aircraft, rests, true);
+    if (found == nullptr) return false;
+    // (A stand held by another is no place to wait by: nothing makes way for a wait.)
+    if (const LiveAc* occupant = firstOnStand(found->standId);
+        occupant != nullptr && occupant != &aircraft && occupant->lifeState == AcLifeState::active)
+        return false;
+    const Stand stand = *found;
+    const Flat onStand = standFromAircraft(aircraft, GeoPoint{stand.latitude, stand.longitude});
+    const Flat at = standFromAircraft(aircraft, rests);
+    // How far behind the stand the stream rests, along the axis (on it, or
+    // past it: on the stand).
+    const double behind = std::max((onStand.north - at.north) * std::cos(stand.heading) +
+                                       (onStand.east - at.east) * std::sin(stand.heading),
+                                   0.0);
+    // Only on its way there: the aircraft behind that point, far enough for
+    // its way to bend in onto the axis (past it, or all but there, it waits
+    // where its stream does).
+    const Flat there = ahead(onStand, stand.heading, -behind);
+    const double aircraftBehind = onStand.north * std::cos(stand.heading) + onStand.east * std::sin(stand.heading);
+    if (aircraftBehind <= behind || std::hypot(there.north, there.east) < kWayInFromM) return false;
+    const GeoPoint waits = pointOf(aircraft, there);
+    const double paceKt = paceToTheEnd(aircraft);
+    aircraft.axisWait = LiveAc::AxisWait{waits.lat, waits.lon, stand.heading, restTick};
+    aircraft.samples.resize(1);
+    drive2Stand(aircraft, waits.lat, waits.lon, stand.heading, paceKt);
+    return true;
 }
 
 void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt) {

@@ -36,6 +36,11 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
 // back; none when the aircraft is on the axis already, level with the stand
 // or past it. Gives how far the nose turns on the way in (radians).
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading);
+// A departure whose stream comes to rest (heard up to `restTick`) beside a
+// free stand waits on the stand's axis, level with where its stream rests:
+// its way there bends in onto the axis, as onto the stand (see drive2Stand).
+// False when no stand suits, or the aircraft is too near to bend in.
+bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t restTick);
 // True when the stand may be used (its occupant, if any, was removed or does not count).
 bool lf_standTaken(std::int32_t standId, std::string_view callsign);
 // True when the live aircraft on the adjacent stand does not collide with the aircraft on the stand.

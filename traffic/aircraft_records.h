@@ -254,6 +254,17 @@ struct LiveAc : AcBase {
         double lat = 0.0, lon = 0.0;    // where the report that decided it put the aircraft
         std::int32_t streamTick = 0;    // that report's
     } decidedLeave;
+    // A departure whose stream comes to rest beside a free stand (towed
+    // there, say) waits on the stand's axis, level with where its stream
+    // rests, its nose along the axis: should its stream stay quiet there, it
+    // parks straight in. Where it waits, and the newest stream tick heard
+    // when it took its own way there (the reports up to it tell of the way
+    // the aircraft no longer follows).
+    struct AxisWait {
+        double lat = 0.0, lon = 0.0, heading = 0.0;
+        std::int32_t restTick = 0;
+    };
+    std::optional<AxisWait> axisWait;
     // The last report of a parked aircraft's stream that lay far off its
     // stand, the feed not quiet before it: one such report moves nothing;
     // the next one far off, going on from it, bears it out.

@@ -33,7 +33,12 @@ constexpr NearUserRow kNearUserRows[] = {{4.0, 1000.0, 700.0}, {6.0, 3000.0, 400
 constexpr double kFiftyMetresNm = 0.02699784017278618;
 constexpr double kHundredMetresNm = 100.0 / kMetersPerNm;
 constexpr double kThirtyMetresNm = 0.01619870410367171;
-constexpr double kCreepNm = 0.018898488120950324;  // 35 m
+// An arrival whose stream comes to rest ahead turns in towards a stand there
+// from this near (the nose comes round onto the stand's axis on the way).
+constexpr double kTurnInNm = 70.0 / kMetersPerNm;
+// A departure bends its way onto a stand's axis once where its stream rests
+// lies this near ahead of its nose: on its way there, not across the apron.
+constexpr double kWaitAheadRad = 60.0 * kDegToRad;
 constexpr double kNoTurnDeg = 3.0;
 constexpr double kMidSampleTurnDeg = 45.0;
 constexpr double kCurveTurnDeg = 160.0;
@@ -282,30 +287,6 @@ void lf_taxiTurn(LiveAc& aircraft) {
         aircraft.turnToBearingDeg = gf_headingDifferenceDeg(aircraft.heading, aircraft.targetBearing);
         aircraft.turningToBearing = aircraft.turnToBearingDeg > kNoTurnDeg ? 1 : 0;
     }
-}
-
-// An arrival coming to the end of its stream looks for a stand there, as
-// widely as its stream may come to rest beside one, so it drives onto it as
-// it arrives;
-// any aircraft whose stream has been quiet a minute beside a stand has
-// parked there (towed there, say, its transponder off).
-void lf_lookForStand(LiveAc& aircraft) {
-    const std::deque<PosSample>& queue = aircraft.samples;
-    if (queue.back().stationary == 0 || !gf_parkFileLoaded()) return;
-    const AcPhase before = aircraft.prevPhase;
-    // A departure that stops on its way out waits.
-    const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
-                                                   before == AcPhase::pushed_back);
-    if (aircraft.refillState < 1) {
-        if (!departure && queue.size() >= 2 &&
-            gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.back())) <= kCreepNm)
-            try2Park(aircraft, true);
-        return;
-    }
-    const bool quietLong = aircraft.holding != 0 &&
-                           static_cast<std::int64_t>(now()) - aircraft.holdStartTick >= kQuietBesideAStandTicks;
-    if (departure && !quietLong) return;
-    try2Park(aircraft, aircraft.wantsStand != 0 || quietLong);
 }
 
 // The pace (kt) at which an aircraft behind the delayed stream makes up the
@@ -678,6 +659,12 @@ bool lf_finishTheWay(LiveAc& aircraft) {
     return true;
 }
 
+// Whether the sample ends the aircraft's own way onto the axis where it
+// waits by a stand (see lf_waitOnAStandsAxis).
+bool lf_endsItsWayOntoTheAxis(const LiveAc& aircraft, const PosSample& sample) {
+    return aircraft.axisWait && gf_samePosition(sample.lat, sample.lon, aircraft.axisWait->lat, aircraft.axisWait->lon);
+}
+
 // Moving samples close beside or behind the nose, as near as the feed's
 // reports wander (a stale speed field on reports scattering about where the
 // aircraft comes to rest): the aircraft would creep round a circle to each.
@@ -688,7 +675,8 @@ void lf_passCloseBehind(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     const double facing = aircraft.reversing != 0 ? aircraft.heading + kPi : aircraft.heading;
     const bool helicopter = aircraft.sizeCategory == SizeCategory::Rotorcraft;
-    while (queue.size() >= 2 && queue[1].stationary == 0 && !(helicopter && queue[1].airborne != 0)) {
+    while (queue.size() >= 2 && queue[1].stationary == 0 && !(helicopter && queue[1].airborne != 0) &&
+           !lf_endsItsWayOntoTheAxis(aircraft, queue[1])) {
         const GeoPoint next = gf_samplePoint(queue[1]);
         const double offNose = std::fabs(gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), next) - facing));
         if (gf_distanceNm(gf_acPoint(aircraft), next) > kStandingNoiseNm || offNose < kCreepRoundOffRad) return;
@@ -709,11 +697,77 @@ void lf_passCloseBehind(LiveAc& aircraft) {
 // the stand and coming round on it.
 void lf_bendOntoStand(LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
-    if (queue[1].stationary != 0 || gf_hasCurve(aircraft.curve) ||
-        !gf_samePosition(queue[1].lat, queue[1].lon, aircraft.standLat, aircraft.standLon))
+    const bool parking = aircraft.phase == AcPhase::parking;
+    if (!parking && !aircraft.axisWait) return;
+    const GeoPoint end = parking ? GeoPoint{aircraft.standLat, aircraft.standLon}
+                                 : GeoPoint{aircraft.axisWait->lat, aircraft.axisWait->lon};
+    if (queue[1].stationary != 0 || gf_hasCurve(aircraft.curve) || !gf_samePosition(queue[1].lat, queue[1].lon, end.lat, end.lon))
         return;
-    lf_curveOntoStand(aircraft, GeoPoint{aircraft.standLat, aircraft.standLon}, aircraft.standHeading);
+    lf_curveOntoStand(aircraft, end, parking ? aircraft.standHeading : aircraft.axisWait->heading);
     if (gf_hasCurve(aircraft.curve)) aircraft.turningToBearing = 0;
+}
+
+// Where the stream comes to rest, as far as it is heard, half a minute
+// ahead of the aircraft: the newest report queued where it stands (at one
+// before it), else the newest heard, still at the gate or refused as a
+// repeat, or queued, whose speed field shows no motion; none while it goes on.
+std::optional<GeoPoint> lf_whereTheStreamRests(const LiveAc& aircraft) {
+    const PosSample& last = aircraft.samples.back();
+    if (last.stationary != 0) return gf_samplePoint(last);
+    const PosSample* heard = gf_lastHeardReport(aircraft);
+    if (heard != nullptr && heard->streamTick >= last.streamTick && heard->airborne == 0 && heard->streamTick != 0)
+        return heard->groundSpeedKt < kStandingShownKt ? std::optional<GeoPoint>(gf_samplePoint(*heard)) : std::nullopt;
+    if (last.streamTick != 0 && last.airborne == 0 && lf_reportedKt(aircraft, last) < kStandingShownKt)
+        return gf_samplePoint(last);
+    return std::nullopt;
+}
+
+// Whether the point lies within `offRad` of where the nose points.
+bool lf_ahead(const LiveAc& aircraft, const GeoPoint& point, double offRad) {
+    return std::fabs(gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), point) - aircraft.heading)) <= offRad;
+}
+
+// The newest stream tick heard: of the reports queued or still at the gate.
+std::int32_t lf_newestHeardTick(const LiveAc& aircraft) {
+    std::int32_t newest = 0;
+    for (const PosSample& sample : aircraft.samples) newest = std::max(newest, sample.streamTick);
+    if (const PosSample* heard = gf_lastHeardReport(aircraft)) newest = std::max(newest, heard->streamTick);
+    return newest;
+}
+
+// An arrival whose stream comes to rest ahead of it looks for a stand there,
+// as widely as its stream may come to rest beside one, once it is near
+// enough to turn in: it drives onto the stand as its stream arrives, bending
+// in onto the stand's axis on the way, rather than stopping beside the stand
+// and then turning about onto it; a departure that stops on its way out
+// waits, on the stand's axis level with its stream when it stops beside a
+// free stand ahead (towed there, say), so that it parks straight in should
+// its stream stay quiet there;
+// any aircraft whose stream has been quiet a minute beside a stand has
+// parked there (towed there, say, its transponder off).
+void lf_lookForStand(LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (!gf_parkFileLoaded()) return;
+    const AcPhase before = aircraft.prevPhase;
+    const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
+                                                   before == AcPhase::pushed_back);
+    if (aircraft.refillState < 1) {
+        if (queue.size() < 2) return;
+        const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft);
+        if (!rests) aircraft.axisWait.reset();
+        if (!rests || gf_distanceNm(gf_acPoint(aircraft), *rests) > kTurnInNm) return;
+        if (!departure) {
+            try2Park(aircraft, true, rests);
+        } else if (!aircraft.axisWait && lf_ahead(aircraft, *rests, kWaitAheadRad)) {
+            lf_waitOnAStandsAxis(aircraft, *rests, lf_newestHeardTick(aircraft));
+        }
+        return;
+    }
+    if (queue.back().stationary == 0) return;
+    const bool quietLong = aircraft.holding != 0 &&
+                           static_cast<std::int64_t>(now()) - aircraft.holdStartTick >= kQuietBesideAStandTicks;
+    if (departure && !quietLong) return;
+    try2Park(aircraft, aircraft.wantsStand != 0 || quietLong);
 }
 
 double normalised(double angle) { return gf_normaliseRad(angle); }
@@ -736,7 +790,7 @@ void nextPosGround(LiveAc& aircraft) {
             lf_keepToTheRollsLine(aircraft);
             if (aircraft.samples.size() < 2 || lf_waitToLeave(aircraft) || lf_finishTheWay(aircraft)) break;
             lf_taxiTurn(aircraft);
-            if (aircraft.phase == AcPhase::parking) lf_bendOntoStand(aircraft);
+            lf_bendOntoStand(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_catchUpOverThePause(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_lookForStand(aircraft);
             break;

@@ -324,6 +324,10 @@ bool lf_pushedBackSample(LiveAc& aircraft, PosSample& sample) {
 
 // Taxiing or flying with a hold or extension in place: a fitting sample ends it.
 bool lf_movingSample(LiveAc& aircraft, PosSample& sample) {
+    // Waiting on a stand's axis, the aircraft took its own way there: the
+    // reports of the stream's way to its rest, and the one that showed it
+    // there, are past.
+    if (aircraft.axisWait && sample.streamTick != 0 && sample.streamTick <= aircraft.axisWait->restTick) return false;
     const bool accepted = lf_landingCheck(aircraft, sample);
     if (!accepted || aircraft.refillState <= 0) return accepted;
     if (aircraft.samples.empty()) {

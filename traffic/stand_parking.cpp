@@ -111,7 +111,7 @@ double bendWay(const Bend& b, double t) {
 struct BendShape {
     double lengthM = 0.0, turnRad = 0.0, ticks = 0.0, dueTicks = 0.0;
 };
-BendShape shapeOf(const Bend& b, const LiveAc& aircraft) {
+BendShape shapeOf(const Bend& b, const LiveAc& aircraft, double paceKt) {
     BendShape shape;
     double sharpest = 0.0;
     Flat last = b.from;
@@ -128,7 +128,7 @@ BendShape shapeOf(const Bend& b, const LiveAc& aircraft) {
         last = at;
         lastWay = way;
     }
-    const double metresPerTick = std::max(aircraft.taxiSpeedKt, 1.0) * kMetersPerNm / kTicksPerHour;
+    const double metresPerTick = std::max(paceKt, 1.0) * kMetersPerNm / kTicksPerHour;
     shape.ticks = shape.dueTicks = shape.lengthM / metresPerTick;
     if (aircraft.turnRateBase > 0.0) {
         shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / aircraft.turnRateBase);
@@ -151,18 +151,19 @@ struct WayIn {
     std::optional<Bend> second;
     double ticks = 0.0, dueTicks = 0.0, turnRad = 0.0;
 };
-WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double noseLegM, double axisLegM) {
+WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double noseLegM, double axisLegM,
+               double paceKt) {
     const Flat leaving = ahead(Flat{}, aircraft.heading, noseLegM);
     const Flat arriving = ahead(stand, standHeading, -axisLegM);
     const Flat mid = between(leaving, arriving);
     WayIn way{Bend{Flat{}, leaving, mid}, Bend{mid, arriving, stand}};
-    const BendShape first = shapeOf(way.first, aircraft), second = shapeOf(*way.second, aircraft);
+    const BendShape first = shapeOf(way.first, aircraft, paceKt), second = shapeOf(*way.second, aircraft, paceKt);
     way.ticks = first.ticks + second.ticks;
     way.dueTicks = first.dueTicks + second.dueTicks;
     way.turnRad = first.turnRad + second.turnRad;
     return way;
 }
-std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading) {
+std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double paceKt) {
     const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
     const double noseNorth = std::cos(aircraft.heading), noseEast = std::sin(aircraft.heading);
     // The nose's line meets the axis `back` metres behind the stand, `along` ahead of the aircraft.
@@ -172,17 +173,17 @@ std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double
     const double along = (axisEast * stand.north - axisNorth * stand.east) / det;
     if (back < kShortestAxisLegM || along < kLeastAheadM) return std::nullopt;
     WayIn way{Bend{Flat{}, ahead(stand, standHeading, -back), stand}, std::nullopt};
-    const BendShape shape = shapeOf(way.first, aircraft);
+    const BendShape shape = shapeOf(way.first, aircraft, paceKt);
     way.ticks = shape.ticks;
     way.dueTicks = shape.dueTicks;
     way.turnRad = shape.turnRad;
     return way;
 }
-WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading) {
-    std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading);
+WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double paceKt) {
+    std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading, paceKt);
     for (const double noseLegM : kNoseLegsM)
         for (const double axisLegM : kAxisLegsM) {
-            const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM);
+            const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM, paceKt);
             if (!best || way.ticks < best->ticks) best = way;
         }
     return *best;
@@ -207,6 +208,31 @@ void setBend(LiveAc& aircraft, const Bend& bend, double turnRad) {
     gf_setCurve(aircraft, pointOf(aircraft, bend.control), pointOf(aircraft, bend.to));
     aircraft.curve.angleDeg = turnRad * kRadToDeg;
 }
+
+// The pace (kt) the stream comes at along its queued samples to where it
+// rests: the way onto the stand is driven as fast, so that the aircraft
+// comes onto it as its stream arrives; the category's taxi speed at least
+// (the creep onto a stand), taxi speed at most.
+double paceToTheEnd(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    double nm = 0.0;
+    for (std::size_t k = 1; k < queue.size(); ++k)
+        nm += gf_distanceNm(gf_samplePoint(queue[k - 1]), gf_samplePoint(queue[k]));
+    const double ticks = static_cast<double>(static_cast<std::int64_t>(queue.back().dueTick) - queue.front().dueTick);
+    const double kt = ticks > 0.0 ? nm * kTicksPerHour / ticks : 0.0;
+    return std::clamp(kt, aircraft.taxiSpeedKt, std::max(gf_taxiCeilingKt(aircraft.sizeCategory), aircraft.taxiSpeedKt));
+}
+
+// A free stand near where the stream rests that the aircraft may take: not
+// the one reserved, nor the user's; none when none is.
+const Stand* standToTake(const LiveAc& aircraft, const GeoPoint& rests, bool wide) {
+    const Stand* found =
+        g_engineServices.findStandNear(rests, aircraft, wide ? kParkWideSearchNm : kParkNarrowSearchNm, wide);
+    if (found == nullptr) return nullptr;
+    if (!g_reservedStand.empty() && g_reservedStand == found->name) return nullptr;
+    if (found->name == g_engineServices.standNameAt(GeoPoint{g_userRef.lat, g_userRef.lon})) return nullptr;
+    return found;
+}
 }  // namespace
 
 void gf_takeStand(LiveAc& aircraft, const Stand& stand) {
@@ -217,12 +243,12 @@ void gf_takeStand(LiveAc& aircraft, const Stand& stand) {
     aircraft.standCargo = stand.cargo;
 }
 
-void try2Park(LiveAc& aircraft, bool wide) {
+void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt) {
     if (aircraft.samples.empty()) {
         gf_logMarked(fmt::format("{} empty sz?", "try2Park"));
         return;
     }
-    const PosSample last = aircraft.samples.back();
+    const GeoPoint last = restsAt.value_or(gf_samplePoint(aircraft.samples.back()));
     // Searched here already, as widely or more: no stand has come free since
     // that the search would find (a narrow search first, as the aircraft
     // creeps to the end of its stream, leaves the wide one to do).
@@ -232,12 +258,10 @@ void try2Park(LiveAc& aircraft, bool wide) {
     aircraft.lastSearchLat = last.lat;
     aircraft.lastSearchLon = last.lon;
     aircraft.lastSearchWide = wide ? 1 : 0;
-    const Stand* found = g_engineServices.findStandNear(gf_samplePoint(last), aircraft,
-                                                        wide ? kParkWideSearchNm : kParkNarrowSearchNm, wide);
+    const Stand* found = standToTake(aircraft, last, wide);
     if (found == nullptr) return;
     const Stand stand = *found;
-    if (!g_reservedStand.empty() && g_reservedStand == stand.name) return;
-    if (stand.name == g_engineServices.standNameAt(GeoPoint{g_userRef.lat, g_userRef.lon})) return;
+    const double paceKt = paceToTheEnd(aircraft);
     if (LiveAc* occupant = firstOnStand(stand.standId);
         occupant != nullptr && occupant != &aircraft && occupant->phase == AcPhase::parked &&
         occupant->lifeState == AcLifeState::active) {
@@ -248,12 +272,43 @@ void try2Park(LiveAc& aircraft, bool wide) {
     for (const std::int32_t adjacentId : stand.adjacentIds) lf_removeAdjacentColliding(adjacentId, aircraft, stand);
     lf_makeWay(aircraft, stand);
     gf_takeStand(aircraft, stand);
+    aircraft.axisWait.reset();
     aircraft.samples.resize(1);
     gf_setPhase(aircraft, AcPhase::parking);
-    drive2Stand(aircraft, stand.latitude, stand.longitude, stand.heading);
+    drive2Stand(aircraft, stand.latitude, stand.longitude, stand.heading, paceKt);
 }
 
-void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading) {
+bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t restTick) {
+    const Stand* found = standToTake(aircraft, rests, true);
+    if (found == nullptr) return false;
+    // (A stand held by another is no place to wait by: nothing makes way for a wait.)
+    if (const LiveAc* occupant = firstOnStand(found->standId);
+        occupant != nullptr && occupant != &aircraft && occupant->lifeState == AcLifeState::active)
+        return false;
+    const Stand stand = *found;
+    const Flat onStand = standFromAircraft(aircraft, GeoPoint{stand.latitude, stand.longitude});
+    const Flat at = standFromAircraft(aircraft, rests);
+    // How far behind the stand the stream rests, along the axis (on it, or
+    // past it: on the stand).
+    const double behind = std::max((onStand.north - at.north) * std::cos(stand.heading) +
+                                       (onStand.east - at.east) * std::sin(stand.heading),
+                                   0.0);
+    // Only on its way there: the aircraft behind that point, far enough for
+    // its way to bend in onto the axis (past it, or all but there, it waits
+    // where its stream does).
+    const Flat there = ahead(onStand, stand.heading, -behind);
+    const double aircraftBehind = onStand.north * std::cos(stand.heading) + onStand.east * std::sin(stand.heading);
+    if (aircraftBehind <= behind || std::hypot(there.north, there.east) < kWayInFromM) return false;
+    const GeoPoint waits = pointOf(aircraft, there);
+    const double paceKt = paceToTheEnd(aircraft);
+    aircraft.axisWait = LiveAc::AxisWait{waits.lat, waits.lon, stand.heading, restTick};
+    aircraft.samples.resize(1);
+    drive2Stand(aircraft, waits.lat, waits.lon, stand.heading, paceKt);
+    return true;
+}
+
+void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt) {
+    if (!(paceKt > 0.0)) paceKt = aircraft.taxiSpeedKt;
     std::deque<PosSample>& queue = aircraft.samples;
     if (queue.empty()) {
         gf_logMarked(fmt::format("{} empty sz?", "drive2Stand"));
@@ -266,24 +321,24 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     gf_clearCurve(aircraft.curve);
     const GeoPoint standPoint{standLat, standLon};
     const Flat stand = standFromAircraft(aircraft, standPoint);
-    // At taxi speed, and with the time the nose needs to come round at the category's rate.
-    std::int32_t ticks = std::max(gf_roundTicks(distance * kTicksPerHour / aircraft.taxiSpeedKt), kFewestDriveTicks);
-    last.groundSpeedKt = aircraft.taxiSpeedKt;
+    // At the pace given (the category's taxi speed), and with the time the nose needs to come round at the category's rate.
+    std::int32_t ticks = std::max(gf_roundTicks(distance * kTicksPerHour / paceKt), kFewestDriveTicks);
+    last.groundSpeedKt = paceKt;
     std::optional<PosSample> turnIn;
     if (!alreadyThere && std::hypot(stand.north, stand.east) >= kWayInFromM && !straightIn(aircraft, stand, standHeading)) {
-        const WayIn way = quickestWayIn(aircraft, stand, standHeading);
+        const WayIn way = quickestWayIn(aircraft, stand, standHeading, paceKt);
         const double firstTurnRad = std::fabs(gf_normaliseRad(wayOf(way.first.control, way.first.to) - aircraft.heading));
         setBend(aircraft, way.first, way.second ? firstTurnRad : way.turnRad);
         ticks = std::max(gf_roundTicks(way.dueTicks), kFewestDriveTicks);
         if (way.second) {
             // Where the S turns from its first bend into its second.
-            const BendShape first = shapeOf(way.first, aircraft);
+            const BendShape first = shapeOf(way.first, aircraft, paceKt);
             turnIn = last;
             const GeoPoint at = pointOf(aircraft, way.first.to);
             turnIn->lat = at.lat;
             turnIn->lon = at.lon;
             turnIn->stationary = 0;
-            turnIn->groundSpeedKt = turnIn->trueAirspeedKt = aircraft.taxiSpeedKt;
+            turnIn->groundSpeedKt = turnIn->trueAirspeedKt = paceKt;
             turnIn->dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) +
                                                         std::max(gf_roundTicks(first.dueTicks), kMinSampleTicks));
             queue.push_back(*turnIn);
@@ -297,7 +352,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     onStand.lat = standLat;
     onStand.lon = standLon;
     onStand.altitudeFt = aircraft.altitudeFt;
-    onStand.groundSpeedKt = onStand.trueAirspeedKt = aircraft.taxiSpeedKt;
+    onStand.groundSpeedKt = onStand.trueAirspeedKt = paceKt;
     onStand.trackDeg = standHeading * kRadToDeg;
     onStand.verticalSpeed = 0.0;
     onStand.dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) + ticks);
@@ -326,7 +381,7 @@ double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHe
     const double ahead = north * axisNorth + east * axisEast;
     const double aside = north * axisEast - east * axisNorth;
     // Its nose's line meets the axis behind the stand: the bend leaves along the nose.
-    if (const std::optional<WayIn> one = oneBendIn(aircraft, Flat{north, east}, standHeading)) {
+    if (const std::optional<WayIn> one = oneBendIn(aircraft, Flat{north, east}, standHeading, aircraft.taxiSpeedKt)) {
         setBend(aircraft, one->first, one->turnRad);
         return one->turnRad;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "airports/stands.h"
@@ -20,19 +21,26 @@ inline constexpr double kParkWideSearchNm = 0.029697624190064796;    // 55 m
 
 // The aircraft's stand becomes this one (position, heading, id, cargo flag).
 void gf_takeStand(LiveAc& aircraft, const Stand& stand);
-// Looks for a free stand near the last queued sample and, when one suits,
-// clears it and drives the aircraft onto it (phase parking).
-void try2Park(LiveAc& aircraft, bool wide);
+// Looks for a free stand near where the stream rests (none: the last queued
+// sample) and, when one suits, clears it and drives the aircraft onto it
+// (phase parking).
+void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt = std::nullopt);
 // Appends the path onto the stand: (where an S onto it turns in,) the stand
-// reached at taxi speed, slowing where its bends need the nose to come round
-// at the category's rate, then a stop half a second later; ends a hold.
-void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading);
+// reached at `paceKt` (none: the category's taxi speed), slowing where its
+// bends need the nose to come round at the category's rate, then a stop half
+// a second later; ends a hold.
+void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt = 0.0);
 // The drive onto the stand as a curve through a point on the stand's axis
 // behind it, so the nose comes round onto the axis on the way in: where the
 // nose's line meets the axis (the curve leaves along the nose), else half way
 // back; none when the aircraft is on the axis already, level with the stand
 // or past it. Gives how far the nose turns on the way in (radians).
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading);
+// A departure whose stream comes to rest (heard up to `restTick`) beside a
+// free stand waits on the stand's axis, level with where its stream rests:
+// its way there bends in onto the axis, as onto the stand (see drive2Stand).
+// False when no stand suits, or the aircraft is too near to bend in.
+bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t restTick);
 // True when the stand may be used (its occupant, if any, was removed or does not count).
 bool lf_standTaken(std::int32_t standId, std::string_view callsign);
 // True when the live aircraft on the adjacent stand does not collide with the aircraft on the stand.

@@ -412,10 +412,17 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         bool wantsStand = false;
         bool towed = false;
         double endFromStandM = 5.0;
+        double endEastOfTheAxisM = 0.0;
+        double headingDeg = 0.0;  // the aircraft heads for the end from the side this points
+        bool waitsOnTheAxis = false;
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
-        {"40 m away", 40, 5, AcPhase::flying, true, false},
+        // Its stream's stop is heard half a minute ahead: it turns in towards
+        // the stand while still on its way, its nose brought round onto the
+        // axis as it comes, not after stopping level with the stand.
+        {"60 m away", 60, 5, AcPhase::flying, true, true},
+        {"80 m away", 80, 5, AcPhase::flying, true, false},
         {"6 kt", 30, 6, AcPhase::flying, true, true},
         // Its stream comes to rest beside the stand: it parks as it arrives,
         // not a minute after holding there.
@@ -423,6 +430,12 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         {"a departure stopping on its way", 30, 5, AcPhase::pushed_back, true, false},
         {"a departure pulled out stopping", 30, 5, AcPhase::parked, true, false},
         {"a towed departure stopping", 30, 5, AcPhase::pushed_back, true, true, false, false, true},
+        // Its stream comes to rest beside a free stand, at a slant to its
+        // axis (towed there, say): it waits on the axis level with its
+        // stream, its nose coming round along it on the way, so that should
+        // it park after all it drives straight in rather than turning about.
+        {"a departure stopping beside a stand at a slant", 35, 5, AcPhase::pushed_back, true, false, false, false,
+         false, 9.0, 5.0, 30.0, true},
         {"no stand file", 30, 5, AcPhase::flying, false, false},
         {"holding far away and fast, the stand 5 m on", 150, 15, AcPhase::flying, true, true, true},
         {"holding, the stand 30 m on", 150, 15, AcPhase::flying, true, false, true, false, false, 30.0},
@@ -433,8 +446,10 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
         g_airportFileRead = c.fileLoaded;
-        const GeoPoint end = moved(standPoint(3), 180.0, c.endFromStandM);
-        LiveAc& aircraft = place("B738", AcPhase::taxi, moved(end, 180.0, c.metresToEnd), 0.0);
+        const GeoPoint level = moved(standPoint(3), 180.0, c.endFromStandM);
+        const GeoPoint end = moved(level, 90.0, c.endEastOfTheAxisM);
+        LiveAc& aircraft =
+            place("B738", AcPhase::taxi, moved(end, c.headingDeg + 180.0, c.metresToEnd), c.headingDeg);
         aircraft.prevPhase = c.before;
         aircraft.refillState = c.holding ? 1 : 0;
         aircraft.wantsStand = c.wantsStand ? 1 : 0;
@@ -446,6 +461,9 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         nextPosGround(aircraft);
         EXPECT_EQ(aircraft.phase, c.parks ? AcPhase::parking : AcPhase::taxi);
         EXPECT_EQ(aircraft.standId, c.parks ? 3 : 0);
+        if (c.waitsOnTheAxis) {
+            EXPECT_LT(metresBetween(pointOf(aircraft.samples.back()), level), 1.0);
+        }
     }
 }
 

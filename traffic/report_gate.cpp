@@ -124,11 +124,12 @@ constexpr double kFlippedLatelyS = 30.0;
 // A helicopter lifting off is this far up (air-taxiing, higher than it
 // hover-taxies), climbs this much from one report to the next, or flies
 // this fast; hover-taxiing it keeps a few feet up. The first report in the
-// air within this long after one bears it out; one alone (a flipped flag
-// puts one up to 30 ft up) lifts it off well up only.
+// air within this long after one bears it out; one higher than a flipped
+// flag puts one (30 ft up) lifts it off alone, however flagged the reports
+// round it (the feed may flag most of a low air-taxi's on the ground).
 constexpr double kHelicopterAirTaxiFt = 25.0;
 constexpr double kHelicopterBorneOutS = 15.0;
-constexpr double kHelicopterWellUpFt = 50.0;
+constexpr double kHelicopterWellUpFt = 32.0;
 // A helicopter in the air sets down slower than this.
 constexpr double kHelicopterSetsDownKt = 10.0;
 constexpr double kHelicopterClimbingFt = 20.0;
@@ -720,11 +721,13 @@ bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const
 // that one is in the air too: coming down after a pause of the feed that
 // hid its lift-off, say; or the one after it, however flagged, goes on
 // faster than any hover-taxi): the feed may flag its reports low in the air
-// on the ground now and then, even most of them. None in that while, the
+// on the ground now and then, even most of them. Higher than a flipped flag
+// puts one, the report needs none to bear it out. None in that while, the
 // reports after it on the ground show a flipped flag; none heard yet (its
 // reports may be heard late), it waits till its last moment, and is then
-// taken for what it shows alone.
+// taken for a flipped flag.
 std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& report, bool lastMoment) {
+    if (report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt) return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -733,7 +736,7 @@ std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& 
         if (helicopterUp(aircraft, report) && knotsBetween(report, next) >= kHelicopterFlyingKt) return true;
     }
     if (!lastMoment) return std::nullopt;
-    return report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt;
+    return false;
 }
 
 // A report flagged airborne of an aircraft on the ground lifts it off only

@@ -1151,6 +1151,12 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // hover-taxi.
         {"a helicopter air-taxiing off 32 ft up at 34 kt, the reports after its one in the air flagged on the ground",
          {{0, 0, 0, 0}, {6, 0, 100, 34, 32}, {12, 0, 205, 34}, {16, 0, 275, 34}, {21, 0, 362, 34}}},
+        // Air-taxiing 48 ft up at 15 kt, higher than a flipped flag puts a
+        // report: its one report in the air alone lifts it off, the feed
+        // flagging those after it on the ground for 20 s.
+        {"a helicopter air-taxiing off 48 ft up at 15 kt, the reports after its one in the air flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 40, 15, 48}, {9, 0, 63, 15}, {13, 0, 94, 15}, {17, 0, 125, 15}, {22, 0, 163, 15},
+          {26, 0, 194, 15}, {32, 0, 240, 15, 48}}},
         // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
         // and lower as it comes down onto its next spot.
         {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "airports/state.h"
 #include "foundation/log.h"
 #include "traffic/ac_texts.h"
 #include "traffic/ground_movement.h"
@@ -134,6 +135,8 @@ constexpr double kHelicopterWellUpFt = 32.0;
 constexpr double kHelicopterSetsDownKt = 10.0;
 constexpr double kHelicopterClimbingFt = 20.0;
 constexpr double kHelicopterFlyingKt = 30.0;
+// Faster than this it air-taxies rather than hover-taxies.
+constexpr double kHelicopterAirTaxiKt = 20.0;
 // In the air a report lies within this share of the way its last one's
 // speed covers (a turn's worth) of where that one's way leads.
 constexpr double kAirMissShare = 0.3;
@@ -176,6 +179,14 @@ double groundHeightFt(const LiveAc& aircraft) {
     return aircraft.groundMode != 0 && aircraft.lifeState == AcLifeState::active
                ? aircraft.altitudeFt - aircraft.staticCgHeight
                : 0.0;
+}
+
+// The height (ft) of the ground where it is known, else of the field it is
+// at (none known: out of any report's reach).
+double fieldHeightFt(const LiveAc& aircraft) {
+    if (aircraft.groundMode != 0 && aircraft.lifeState == AcLifeState::active) return groundHeightFt(aircraft);
+    return g_parkAirport.code.isSet() ? static_cast<double>(g_parkAirport.altitude)
+                                      : std::numeric_limits<double>::infinity();
 }
 
 // How far (m) an aircraft may have gone unheard while the feed was quiet.
@@ -727,7 +738,7 @@ bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const
 // reports may be heard late), it waits till its last moment, and is then
 // taken for a flipped flag.
 std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& report, bool lastMoment) {
-    if (report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt) return true;
+    if (report.altitudeFt >= fieldHeightFt(aircraft) + kHelicopterWellUpFt) return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -1162,6 +1173,32 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
     return false;
 }
 
+// A helicopter's report flagged on the ground while its stream is on it,
+// its field faster than it hover-taxies, with a report after it within a short
+// while higher than a flipped flag puts one: it lifted off to air-taxi low,
+// and the feed flags most of its reports on the ground. It is taken at that
+// report's height, so that the aircraft is up when its stream is (NaN: on
+// the ground; a report out of that one's reach at the pace they show is a
+// stray's). None while the reports after it may
+// still tell.
+constexpr double kStaysOnTheGround = std::numeric_limits<double>::quiet_NaN();
+
+std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& report, bool due) {
+    if (!isHelicopter(aircraft) || report.airborne != 0 || report.groundSpeedKt < kHelicopterAirTaxiKt)
+        return kStaysOnTheGround;
+    const std::deque<Heard>& queued = aircraft.reportGate.queued;
+    for (std::size_t k = 1; k < queued.size(); ++k) {
+        const PosSample& next = queued[k].report;
+        if (secondsBetween(report, next) > kHelicopterBorneOutS) return kStaysOnTheGround;
+        if (next.airborne == 0 || next.altitudeFt < fieldHeightFt(aircraft) + kHelicopterWellUpFt) continue;
+        const bool inReach = metresBetween(report, next) <=
+                             reachM(std::max(report.groundSpeedKt, next.groundSpeedKt), secondsBetween(report, next));
+        return inReach ? next.altitudeFt : kStaysOnTheGround;
+    }
+    if (!due) return std::nullopt;
+    return kStaysOnTheGround;
+}
+
 // Whether a report in the air lies where the last one's way and speed put
 // it, give or take a turn's worth: its way the track field, or where the
 // reports before came from; none known, nothing tells it from that.
@@ -1230,6 +1267,15 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             const std::optional<bool> stray = strayInTheAir(aircraft, anchor, report);
             if (!stray && !due) return Verdict::wait;
             return stray && *stray ? Verdict::drop : Verdict::take;
+        }
+    } else if (report.airborne == 0 && isHelicopter(aircraft)) {
+        const std::optional<double> upFt = liftedLow(aircraft, report, due);
+        if (!upFt) return Verdict::wait;
+        if (!std::isnan(*upFt)) {
+            report.airborne = 1;
+            report.altitudeFt = *upFt;
+            report.flagFlipped = 1;
+            return Verdict::take;
         }
     } else if (report.airborne != 0) {
         const std::optional<bool> lifts = liftsOff(aircraft, report, due, lastMoment);

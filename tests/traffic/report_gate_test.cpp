@@ -1157,6 +1157,12 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         {"a helicopter air-taxiing off 48 ft up at 15 kt, the reports after its one in the air flagged on the ground",
          {{0, 0, 0, 0}, {6, 0, 40, 15, 48}, {9, 0, 63, 15}, {13, 0, 94, 15}, {17, 0, 125, 15}, {22, 0, 163, 15},
           {26, 0, 194, 15}, {32, 0, 240, 15, 48}}},
+        // Lifting off to air-taxi 45 ft up at 25 kt, faster than it
+        // hover-taxies, its first reports all flagged on the ground, the
+        // first in the air 9 s after the first of them: that one is up
+        // already.
+        {"a helicopter air-taxiing off 45 ft up at 25 kt, its first reports flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 60, 24}, {9, 0, 99, 25}, {12, 0, 138, 25}, {15, 0, 176, 25, 45}}},
         // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
         // and lower as it comes down onto its next spot.
         {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",

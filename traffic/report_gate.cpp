@@ -753,7 +753,10 @@ std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& 
 // A report flagged airborne of an aircraft on the ground lifts it off only
 // when the next report bears it out: airborne too, at a speed a fixed-wing
 // aircraft flies (a helicopter's, see helicopterLiftsOff). Otherwise it is
-// a flipped flag. None while the next report may still tell.
+// a flipped flag. None while the next report may still tell: one fast
+// enough to fly, yet too slow to lift off alone, waits for it till its last
+// moment, for it may be heard late (a run's reports in the air, each judged
+// alone, would all be flipped flags).
 std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bool due, bool lastMoment) {
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     const PosSample* next = queued.size() >= 2 ? &queued[1].report : nullptr;
@@ -767,7 +770,9 @@ std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bo
             });
         const double takeOffKt = gf_takeOffSpeedKt(aircraft.sizeCategory);
         const double loneKt = flippedLately ? takeOffKt : std::max(flyingKt, takeOffKt - kLoneStaleKt);
-        return report.groundSpeedKt >= loneKt;
+        if (report.groundSpeedKt >= loneKt) return true;
+        if (!lastMoment && report.groundSpeedKt >= flyingKt) return std::nullopt;
+        return false;
     }
     if (next->airborne == 0) return false;
     return report.groundSpeedKt >= flyingKt && next->groundSpeedKt >= flyingKt;

@@ -892,6 +892,11 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         // to tell a lift-off from a flipped flag; none coming, it is taken by
         // its time (a lift-off at that speed).
         {"a lone report flagged airborne: 10 s after it came", {{0, 0, 0, 116}, {3, 0, 180, 120, 20}}, 1, 13.0},
+        // Slower than a lone one lifts off at, it waits on for the next,
+        // heard 12 s late, rather than being taken for a flipped flag: the
+        // run's reports in the air would each be judged alone.
+        {"a report flagged airborne too slow to lift off alone, the next heard 12 s late: when the next comes",
+         {{0, 0, 0, 70}, {3, 0, 110, 75, 20}, {9, 0, 350, 80, 60, false, 0.0, 12.0}}, 1, 21.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

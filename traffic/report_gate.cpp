@@ -1161,13 +1161,24 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
 // flags of a helicopter air-taxiing low): it is taken at the height of the
 // report before. Slowing to a hover-taxi's pace, or the reports after it on
 // the ground (or none: the reader flags a helicopter low and slow on its
-// final on the ground), it comes down. None while the reports after it may
-// still tell.
+// final on the ground), it comes down. Faster than any hover-taxi, as its
+// field and its way from the report before show (a field may be stale), and
+// within that one's reach at the pace they show (no jump), it is in the air
+// however long the feed goes on flagging it so. None while the reports after
+// it may still tell.
+bool withinItsPace(const PosSample& anchor, const PosSample& report) {
+    return metresBetween(anchor, report) <=
+           reachM(std::max(anchor.groundSpeedKt, report.groundSpeedKt), secondsBetween(anchor, report));
+}
+
 std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report,
                                 bool lastMoment) {
     if (!isHelicopter(aircraft) || report.airborne != 0 || anchor.airborne == 0 ||
         std::max(report.groundSpeedKt, knotsBetween(anchor, report)) < kHelicopterSetsDownKt)
         return false;
+    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt &&
+        withinItsPace(anchor, report))
+        return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -1256,6 +1267,9 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             report.airborne = 1;
             report.altitudeFt = anchor.altitudeFt;
             report.flagFlipped = 1;
+            // (Its field may read 0 or stale: it goes on at the pace its
+            // way from the report before shows.)
+            if (withinItsPace(anchor, report)) raiseTheField(report, knotsBetween(anchor, report));
         }
     }
     if (!onTheGround) {

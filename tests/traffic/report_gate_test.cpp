@@ -1123,6 +1123,7 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         const char* name;
         std::vector<Report> reports;
         bool inTheAir = false;  // the report before (the first) in the air too
+        double leastKt = 0.0;   // the taken report's speed at least
     } liftOffs[] = {
         {"a helicopter lifting off, its next report well up and climbing",
          {{0, 0, 0, 0}, {6, 0, 0, 0, 10}, {12, 0, 20, 20, 80}, {18, 0, 80, 35, 200}}},
@@ -1174,6 +1175,15 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
          {{0, 0, 0, 0}, {6, 0, 140, 45, 20}, {12, 0, 230, 10, 8}, {18, 0, 250, 0}}},
         {"a helicopter air-taxiing 40 ft up at 30 kt, one report flagged on the ground",
          {{0, 0, 0, 30, 40}, {3, 0, 46, 30}, {6, 0, 92, 30, 40}, {9, 0, 138, 30, 40}}, true},
+        // Faster than any hover-taxi, flagged on the ground for 18 s: in the
+        // air all the while.
+        {"a helicopter air-taxiing 30 ft up at 39 kt, its reports flagged on the ground for 18 s",
+         {{0, 0, 0, 39, 30}, {3, 0, 60, 39}, {6, 0, 120, 39}, {9, 0, 180, 39}, {12, 0, 240, 39}, {15, 0, 300, 39},
+          {18, 0, 360, 39}, {21, 0, 420, 39, 30}},
+         true},
+        // Its field read 0: it goes on at the pace its way shows.
+        {"a helicopter air-taxiing 30 ft up at 39 kt, one report flagged on the ground, its field 0",
+         {{0, 0, 0, 39, 30}, {3, 0, 60, 0}, {6, 0, 120, 39, 30}, {9, 0, 180, 39, 30}}, true, 35.0},
         // Its stream's tells: the aircraft, 30 s behind, is still on the
         // ground where the stream lifted off.
         {"the same, the aircraft still on the ground where its stream lifted off",
@@ -1185,6 +1195,7 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         const std::vector<Settled> settled = run("EC35", c.reports, 140.0, !c.inTheAir);
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_TRUE(settled[1].airborne);
+        EXPECT_GE(settled[1].kt, c.leastKt);
     }
     g_liveAcs.clear();
     {

@@ -435,6 +435,15 @@ Route helicopterAirTaxiing(double heightFt, double kt, double metres, double unh
     return route;
 }
 
+// The same, air-taxiing 40 ft up at 45 kt 900 m to another spot, the feed
+// quiet from 10 s before it lifts off for 82 s, and lifting off again after
+// 20 s there: heard again standing there just before it lifts off.
+Route helicopterAirTaxiingUnheardThenLiftingOff() {
+    Route route = helicopterAirTaxiing(40, 45, 900, 82, std::nullopt, 20);
+    route.to(-200, 1540, 30, 15).to(-200, 2300, 500, 60).to(-200, 4900, 1500, 90);
+    return route;
+}
+
 // A helicopter coming in from the west onto its spot, the feed quiet from
 // 20 s before it sets down (coming down slowly 15 ft up) until it has stood
 // there half a minute; standing there two minutes in all.
@@ -768,6 +777,13 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
          .route = helicopterAirTaxiing(30, 25, 400, 70), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
          .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
          .liftsOffWithinS = 10.0},
+        // The feed quiet all the while it air-taxied, then heard once
+        // standing on the other spot before it lifts off again: the aircraft
+        // flies there low rather than taxiing on the ground, and is up when
+        // its stream lifts off.
+        {.name = "a helicopter air-taxiing 40 ft up at 45 kt 900 m, the feed quiet all the while, lifting off there",
+         .route = helicopterAirTaxiingUnheardThenLiftingOff(), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
+         .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .liftsOffWithinS = 10.0},
         // Its stream quiet as it air-taxies 55 ft up, resuming where it
         // stands 400 m on shortly before its stream ends: it hovers low where
         // its samples end, then flies there low, rather than at the height of

@@ -39,3 +39,7 @@ bool lf_nearFieldElevation(double altitudeFt);
 // airborne slower than a fixed-wing aircraft flies (a flipped flag), which
 // the altitude rule lets by.
 bool lf_flippedOnTheGround(const LiveAc& aircraft, const StreamRecord& record);
+// Of a helicopter not yet created, heard on the ground: lifted off its spot,
+// its records in the air near the field are its own, which the altitude rule
+// lets by.
+bool lf_offItsSpot(const LiveAc& aircraft);

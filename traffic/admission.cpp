@@ -147,6 +147,17 @@ bool lf_flippedOnTheGround(const LiveAc& aircraft, const StreamRecord& record) {
            aircraft.samples.back().airborne == 0 && record.sample.groundSpeedKt < kFlippedFlagMostKt;
 }
 
+// A record flagged airborne of a helicopter not yet created whose stream
+// was heard on the ground: it lifted off its spot, to air-taxi low to
+// another or to climb away, and is created where its stream then is (the
+// report gate tells a lift-off from a flipped flag).
+bool lf_offItsSpot(const LiveAc& aircraft) {
+    const auto onTheGround = [](const PosSample& s) { return s.airborne == 0; };
+    return aircraft.sizeCategory == SizeCategory::Rotorcraft &&
+           (std::any_of(aircraft.samples.begin(), aircraft.samples.end(), onTheGround) ||
+            std::any_of(aircraft.reportGate.taken.begin(), aircraft.reportGate.taken.end(), onTheGround));
+}
+
 bool lf_nearFieldElevation(double altitudeFt) {
     const double reference = g_parkAirport.code.isSet() ? static_cast<double>(g_parkAirport.altitude) : -1000.0;
     return altitudeFt > 0.0 && altitudeFt < 10000.0 && std::abs(altitudeFt - reference) <= 108.0;
@@ -172,7 +183,7 @@ void lf_dispatchStreamRecord(StreamRecord& record) {
         return;
     }
     if (aircraft->lifeState == AcLifeState::buffer && lf_nearFieldElevation(record.sample.altitudeFt) &&
-        !lf_flippedOnTheGround(*aircraft, record))
+        !lf_flippedOnTheGround(*aircraft, record) && !lf_offItsSpot(*aircraft))
         return;
     if (!lf_respawn(*aircraft, record)) return;
     aircraft->lastRecordTime = record.timestamp;

@@ -75,6 +75,9 @@ constexpr std::int64_t kLongSpanTicks = 1000;
 constexpr std::int64_t kPauseTicks = 2000;
 // At its last sample this long after it fell due, the aircraft waited there.
 constexpr std::int64_t kWaitedAtTheLastTicks = 500;
+// A landing's roll-out is down to a taxi's pace this long after the feed
+// last heard it rolling.
+constexpr double kRollOutSlowedS = 30.0;
 constexpr double kRollAheadDeg = 20.0;
 // An aircraft this far beside a run's line and behind its report joins the
 // line before it rolls.
@@ -1221,6 +1224,11 @@ bool gf_bridgesAPause(const LiveAc& aircraft, const PosSample& from, const PosSa
                          static_cast<std::int64_t>(now()) - from.dueTick >= kWaitedAtTheLastTicks &&
                          gf_distanceNm(gf_samplePoint(from), gf_acPoint(aircraft)) <= kStandingNoiseNm);
     if (!waited) return false;
+    // A landing's roll-out slows to a taxi's pace within half a minute: one
+    // the feed lost longer than that is made up at taxi speed, however fast
+    // its speed field, stale from before the pause, still reads.
+    if (aircraft.landed != 0 && aircraft.takeOffSeen == 0 && lf_unheardBeforeS(aircraft, to) >= kRollOutSlowedS)
+        return true;
     // Lined up, the stream resumed rolling straight ahead of it: its take-off
     // run, which it follows at the stream's speed. The roll goes on the way
     // the nose points, too: one that resumed on a runway the aircraft still

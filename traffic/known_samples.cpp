@@ -932,12 +932,13 @@ bool lf_rolledOut(const LiveAc& aircraft, const PosSample& sample) {
 }
 
 // Whether the stream stands where the report puts it: the report shows no
-// speed, and the one heard after it (if any yet) lies there too.
+// speed, and the one heard after it (if any yet) lies there too, or is up
+// in the air (a helicopter lifting off from there).
 bool lf_standsThere(const LiveAc& aircraft, const PosSample& sample) {
     if (sample.groundSpeedKt >= kStandingKt) return false;
     const PosSample* next = gf_heardAfter(aircraft, sample);
-    return next == nullptr || (next->airborne == 0 && next->groundSpeedKt < kStandingKt &&
-                               distanceNm(*next, sample) <= kStandingNoiseNm);
+    return next == nullptr || next->airborne != 0 ||
+           (next->groundSpeedKt < kStandingKt && distanceNm(*next, sample) <= kStandingNoiseNm);
 }
 
 // A helicopter whose stream, quiet a while, resumes standing on the ground

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "airports/state.h"
 #include "foundation/log.h"
 #include "traffic/ac_texts.h"
 #include "traffic/ground_movement.h"
@@ -128,15 +129,18 @@ constexpr double kFlippedLatelyS = 30.0;
 // A helicopter lifting off is this far up (air-taxiing, higher than it
 // hover-taxies), climbs this much from one report to the next, or flies
 // this fast; hover-taxiing it keeps a few feet up. The first report in the
-// air within this long after one bears it out; one alone (a flipped flag
-// puts one up to 30 ft up) lifts it off well up only.
+// air within this long after one bears it out; one higher than a flipped
+// flag puts one (30 ft up) lifts it off alone, however flagged the reports
+// round it (the feed may flag most of a low air-taxi's on the ground).
 constexpr double kHelicopterAirTaxiFt = 25.0;
 constexpr double kHelicopterBorneOutS = 15.0;
-constexpr double kHelicopterWellUpFt = 50.0;
+constexpr double kHelicopterWellUpFt = 32.0;
 // A helicopter in the air sets down slower than this.
 constexpr double kHelicopterSetsDownKt = 10.0;
 constexpr double kHelicopterClimbingFt = 20.0;
 constexpr double kHelicopterFlyingKt = 30.0;
+// Faster than this it air-taxies rather than hover-taxies.
+constexpr double kHelicopterAirTaxiKt = 20.0;
 // In the air a report lies within this share of the way its last one's
 // speed covers (a turn's worth) of where that one's way leads.
 constexpr double kAirMissShare = 0.3;
@@ -179,6 +183,14 @@ double groundHeightFt(const LiveAc& aircraft) {
     return aircraft.groundMode != 0 && aircraft.lifeState == AcLifeState::active
                ? aircraft.altitudeFt - aircraft.staticCgHeight
                : 0.0;
+}
+
+// The height (ft) of the ground where it is known, else of the field it is
+// at (none known: out of any report's reach).
+double fieldHeightFt(const LiveAc& aircraft) {
+    if (aircraft.groundMode != 0 && aircraft.lifeState == AcLifeState::active) return groundHeightFt(aircraft);
+    return g_parkAirport.code.isSet() ? static_cast<double>(g_parkAirport.altitude)
+                                      : std::numeric_limits<double>::infinity();
 }
 
 // How far (m) an aircraft may have gone unheard while the feed was quiet.
@@ -741,11 +753,13 @@ bool helicopterClimbsAway(const LiveAc& aircraft, const PosSample& report, const
 // that one is in the air too: coming down after a pause of the feed that
 // hid its lift-off, say; or the one after it, however flagged, goes on
 // faster than any hover-taxi): the feed may flag its reports low in the air
-// on the ground now and then, even most of them. None in that while, the
+// on the ground now and then, even most of them. Higher than a flipped flag
+// puts one, the report needs none to bear it out. None in that while, the
 // reports after it on the ground show a flipped flag; none heard yet (its
 // reports may be heard late), it waits till its last moment, and is then
-// taken for what it shows alone.
+// taken for a flipped flag.
 std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& report, bool lastMoment) {
+    if (report.altitudeFt >= fieldHeightFt(aircraft) + kHelicopterWellUpFt) return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -754,13 +768,16 @@ std::optional<bool> helicopterLiftsOff(const LiveAc& aircraft, const PosSample& 
         if (helicopterUp(aircraft, report) && knotsBetween(report, next) >= kHelicopterFlyingKt) return true;
     }
     if (!lastMoment) return std::nullopt;
-    return report.altitudeFt >= groundHeightFt(aircraft) + kHelicopterWellUpFt;
+    return false;
 }
 
 // A report flagged airborne of an aircraft on the ground lifts it off only
 // when the next report bears it out: airborne too, at a speed a fixed-wing
 // aircraft flies (a helicopter's, see helicopterLiftsOff). Otherwise it is
-// a flipped flag. None while the next report may still tell.
+// a flipped flag. None while the next report may still tell: one fast
+// enough to fly, yet too slow to lift off alone, waits for it till its last
+// moment, for it may be heard late (a run's reports in the air, each judged
+// alone, would all be flipped flags).
 std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bool due, bool lastMoment) {
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     const PosSample* next = queued.size() >= 2 ? &queued[1].report : nullptr;
@@ -774,7 +791,9 @@ std::optional<bool> liftsOff(const LiveAc& aircraft, const PosSample& report, bo
             });
         const double takeOffKt = gf_takeOffSpeedKt(aircraft.sizeCategory);
         const double loneKt = flippedLately ? takeOffKt : std::max(flyingKt, takeOffKt - kLoneStaleKt);
-        return report.groundSpeedKt >= loneKt;
+        if (report.groundSpeedKt >= loneKt) return true;
+        if (!lastMoment && report.groundSpeedKt >= flyingKt) return std::nullopt;
+        return false;
     }
     if (next->airborne == 0) return false;
     return report.groundSpeedKt >= flyingKt && next->groundSpeedKt >= flyingKt;
@@ -1163,13 +1182,24 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
 // flags of a helicopter air-taxiing low): it is taken at the height of the
 // report before. Slowing to a hover-taxi's pace, or the reports after it on
 // the ground (or none: the reader flags a helicopter low and slow on its
-// final on the ground), it comes down. None while the reports after it may
-// still tell.
+// final on the ground), it comes down. Faster than any hover-taxi, as its
+// field and its way from the report before show (a field may be stale), and
+// within that one's reach at the pace they show (no jump), it is in the air
+// however long the feed goes on flagging it so. None while the reports after
+// it may still tell.
+bool withinItsPace(const PosSample& anchor, const PosSample& report) {
+    return metresBetween(anchor, report) <=
+           reachM(std::max(anchor.groundSpeedKt, report.groundSpeedKt), secondsBetween(anchor, report));
+}
+
 std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report,
                                 bool lastMoment) {
     if (!isHelicopter(aircraft) || report.airborne != 0 || anchor.airborne == 0 ||
         std::max(report.groundSpeedKt, knotsBetween(anchor, report)) < kHelicopterSetsDownKt)
         return false;
+    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt &&
+        withinItsPace(anchor, report))
+        return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -1178,6 +1208,32 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
     }
     if (!lastMoment) return std::nullopt;
     return false;
+}
+
+// A helicopter's report flagged on the ground while its stream is on it,
+// its field faster than it hover-taxies, with a report after it within a short
+// while higher than a flipped flag puts one: it lifted off to air-taxi low,
+// and the feed flags most of its reports on the ground. It is taken at that
+// report's height, so that the aircraft is up when its stream is (NaN: on
+// the ground; a report out of that one's reach at the pace they show is a
+// stray's). None while the reports after it may
+// still tell.
+constexpr double kStaysOnTheGround = std::numeric_limits<double>::quiet_NaN();
+
+std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& report, bool due) {
+    if (!isHelicopter(aircraft) || report.airborne != 0 || report.groundSpeedKt < kHelicopterAirTaxiKt)
+        return kStaysOnTheGround;
+    const std::deque<Heard>& queued = aircraft.reportGate.queued;
+    for (std::size_t k = 1; k < queued.size(); ++k) {
+        const PosSample& next = queued[k].report;
+        if (secondsBetween(report, next) > kHelicopterBorneOutS) return kStaysOnTheGround;
+        if (next.airborne == 0 || next.altitudeFt < fieldHeightFt(aircraft) + kHelicopterWellUpFt) continue;
+        const bool inReach = metresBetween(report, next) <=
+                             reachM(std::max(report.groundSpeedKt, next.groundSpeedKt), secondsBetween(report, next));
+        return inReach ? next.altitudeFt : kStaysOnTheGround;
+    }
+    if (!due) return std::nullopt;
+    return kStaysOnTheGround;
 }
 
 // Whether a report in the air lies where the last one's way and speed put
@@ -1232,6 +1288,9 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             report.airborne = 1;
             report.altitudeFt = anchor.altitudeFt;
             report.flagFlipped = 1;
+            // (Its field may read 0 or stale: it goes on at the pace its
+            // way from the report before shows.)
+            if (withinItsPace(anchor, report)) raiseTheField(report, knotsBetween(anchor, report));
         }
     }
     if (!onTheGround) {
@@ -1248,6 +1307,15 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             const std::optional<bool> stray = strayInTheAir(aircraft, anchor, report);
             if (!stray && !due) return Verdict::wait;
             return stray && *stray ? Verdict::drop : Verdict::take;
+        }
+    } else if (report.airborne == 0 && isHelicopter(aircraft)) {
+        const std::optional<double> upFt = liftedLow(aircraft, report, due);
+        if (!upFt) return Verdict::wait;
+        if (!std::isnan(*upFt)) {
+            report.airborne = 1;
+            report.altitudeFt = *upFt;
+            report.flagFlipped = 1;
+            return Verdict::take;
         }
     } else if (report.airborne != 0) {
         const std::optional<bool> lifts = liftsOff(aircraft, report, due, lastMoment);

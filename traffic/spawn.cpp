@@ -41,6 +41,11 @@ constexpr double kParkAirportReachNm = 5.0;
 // standing aircraft's record repeats seldom, a flipped flag is ignored): its
 // one report waits this long past its time for the next before it goes.
 constexpr std::int32_t kLoneGroundReportWaitTicks = 800;
+// A helicopter's stream may fall quiet on its spot while it lifts off and
+// air-taxies low, its reports then in the air near the field: its one
+// report on the spot waits this long, for they are its own only once its
+// stream was heard on the ground.
+constexpr std::int32_t kLoneSpotReportWaitTicks = 18000;
 constexpr double kGroundPitch = 0.010471975511965976;         // 0.6 degrees
 constexpr double kAirbornePitchBase = -0.05235987755982989;   // -3 degrees
 constexpr double kHeadingWrap = 6.283185307178586;
@@ -170,8 +175,9 @@ void lf_stepBufferedAc(LiveAc& aircraft) {
     const std::int32_t wait = (!front.airborne && front.groundSpeedKt != 0.0) ? 300 : 100;
     if (g_tick.load(std::memory_order_relaxed) < front.dueTick - wait) return;
     if (aircraft.samples.size() == 1) {
-        if (!front.airborne && g_tick.load(std::memory_order_relaxed) < front.dueTick + kLoneGroundReportWaitTicks)
-            return;
+        const std::int32_t lone = aircraft.sizeCategory == SizeCategory::Rotorcraft ? kLoneSpotReportWaitTicks
+                                                                                       : kLoneGroundReportWaitTicks;
+        if (!front.airborne && g_tick.load(std::memory_order_relaxed) < front.dueTick + lone) return;
         return erase(aircraft);
     }
     if (endsWithGhostMark(aircraft.callsign) &&

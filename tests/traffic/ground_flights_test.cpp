@@ -436,6 +436,15 @@ Route helicopterAirTaxiing(double heightFt, double kt, double metres, double unh
     return route;
 }
 
+// The same, air-taxiing 40 ft up at 45 kt 900 m to another spot, the feed
+// quiet from 10 s before it lifts off for 82 s, and lifting off again after
+// 20 s there: heard again standing there just before it lifts off.
+Route helicopterAirTaxiingUnheardThenLiftingOff() {
+    Route route = helicopterAirTaxiing(40, 45, 900, 82, std::nullopt, 20);
+    route.to(-200, 1540, 30, 15).to(-200, 2300, 500, 60).to(-200, 4900, 1500, 90);
+    return route;
+}
+
 // A helicopter coming in from the west onto its spot, the feed quiet from
 // 20 s before it sets down (coming down slowly 15 ft up) until it has stood
 // there half a minute; standing there two minutes in all.
@@ -458,6 +467,22 @@ Route helicopterHoverTaxiingOffItsSpot() {
         .to(-200, 310, std::nullopt, 10, 270.0)
         .to(-200, 300, std::nullopt, 0, 270.0)
         .stand(60, 270.0);
+    return route;
+}
+
+// A helicopter first heard standing on its spot facing east, the feed quiet
+// from 5 s on for 100 s while it lifts off after 40 s and air-taxies 50 ft up
+// at 20 kt 900 m east to another spot, where it stands a minute.
+Route helicopterLiftingOffUnheardFromTheStart() {
+    Route route(-200, 600, std::nullopt, 0, 90.0);
+    route.stand(40, 90.0)
+        .pause(-35.0, 100.0)
+        .to(-200, 620, 25, 10, 90.0)
+        .to(-200, 660, 50, 20, 90.0)
+        .to(-200, 1460, 50, 20, 90.0)
+        .to(-200, 1490, 25, 10, 90.0)
+        .to(-200, 1500, std::nullopt, 0, 90.0)
+        .stand(60, 90.0);
     return route;
 }
 
@@ -631,6 +656,9 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         // after its route left the ground (30 ft up), as the random ground
         // runs judge it.
         std::optional<double> liftsOffWithinS = std::nullopt;
+        // Created once its delayed stream has shown it this long, as the
+        // random ground runs judge it.
+        std::optional<double> createdWithinS = std::nullopt;
         // First heard standing: from its creation until its delayed stream
         // moves off, it turns no more than this (none: not judged).
         std::optional<double> bornStandingTurnsMostDeg = std::nullopt;
@@ -763,6 +791,13 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
          .route = helicopterAirTaxiing(30, 25, 400, 70), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
          .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
          .liftsOffWithinS = 10.0},
+        // The feed quiet all the while it air-taxied, then heard once
+        // standing on the other spot before it lifts off again: the aircraft
+        // flies there low rather than taxiing on the ground, and is up when
+        // its stream lifts off.
+        {.name = "a helicopter air-taxiing 40 ft up at 45 kt 900 m, the feed quiet all the while, lifting off there",
+         .route = helicopterAirTaxiingUnheardThenLiftingOff(), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
+         .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .liftsOffWithinS = 10.0},
         // Its stream quiet as it air-taxies 55 ft up, resuming where it
         // stands 400 m on shortly before its stream ends: it hovers low where
         // its samples end, then flies there low, rather than at the height of
@@ -770,6 +805,14 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "a helicopter air-taxiing 55 ft up at 20 kt 400 m to another spot, the feed quiet from half way",
          .route = helicopterAirTaxiing(55, 20, 400, 60, 5.0, 30), .kind = Kind::helicopter,
          .gridOrigin = pointAt(0, 0), .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0},
+        // First heard on its spot, its stream then quiet while it lifts off:
+        // its one report on the spot tells that its reports low in the air
+        // after the pause are its own, and it is created from them, in the
+        // air, rather than when its stream has set down again.
+        {.name = "a helicopter first heard on its spot, the feed quiet from then while it lifts off and air-taxies",
+         .route = helicopterLiftingOffUnheardFromTheStart(), .kind = Kind::staysOnTheGround, .gridOrigin = pointAt(0, 0),
+         .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
+         .createdWithinS = 10.0},
         // Its stream quiet as it comes down: it hovers where its samples end
         // and sets down there, rather than flying on along its way.
         {.name = "a helicopter coming down onto its spot, the feed quiet as it does",
@@ -1043,6 +1086,10 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
             }
             if (c.liftsOffWithinS) {
                 const ground_test::Verdict late = ground_test::liftsOffInTime(w, c.route, fixes, *c.liftsOffWithinS);
+                EXPECT_FALSE(late) << *late;
+            }
+            if (c.createdWithinS) {
+                const ground_test::Verdict late = ground_test::createdInTime(w, fixes, *c.createdWithinS);
                 EXPECT_FALSE(late) << *late;
             }
             if (c.bornStandingTurnsMostDeg && !w.path.empty()) {

@@ -1148,18 +1148,24 @@ TEST_F(GroundMovement, ALateAircraftReachesItsNextSampleNoFasterThanTheGroundsCe
 // its pace, not a pause made up at taxi speed. The roll's line is its track
 // field and the way of its last two reports, 66 m apart on a coarse grid
 // (4 degrees off); only a report beside both (turned off in the pause, its
-// fields stale) has the aircraft make the pause up.
+// fields stale) has the aircraft make the pause up. So does a landing's
+// roll-out the feed lost for over half a minute: it slowed to a taxi's pace
+// meanwhile, however fast its stale speed field reads.
 TEST_F(GroundMovement, AStreamResumedFarOnAlongItsRollBridgesNoPause) {
     struct Case {
         const char* name;
         double trackDeg;   // the reports' track fields (0: none sent)
         double asideM;     // the resumed report north of the track's line
         bool bridges;
+        bool landed = false;
+        float silenceS = 24.0F;
+        double resumedKt = 145.0;
     };
     const Case cases[] = {
         {"along its track, the last two reports' way 4 degrees off", 90.0, -5.0, false},
         {"no track field, the last two reports' way 4 degrees off", 0.0, -5.0, true},
         {"150 m beside its track", 90.0, 150.0, true},
+        {"a landing's roll-out, along its track 78 s later at a stale 34 kt", 90.0, -5.0, true, true, 78.0F, 34.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1174,9 +1180,10 @@ TEST_F(GroundMovement, AStreamResumedFarOnAlongItsRollBridgesNoPause) {
         earlier.streamTick = s0.streamTick - 300;
         PosSample before = sampleAt(at, 37.0, 0);
         before.streamTick = s0.streamTick;
-        PosSample to = sampleAt(moved(moved(at, 90.0, 1260.0), 0.0, c.asideM), 145.0, g_tick + 100);
+        PosSample to = sampleAt(moved(moved(at, 90.0, 1260.0), 0.0, c.asideM), c.resumedKt, g_tick + 100);
         to.streamTick = to.dueTick;
-        to.silenceS = 24.0F;
+        to.silenceS = c.silenceS;
+        aircraft.landed = c.landed ? 1 : 0;
         earlier.trackDeg = before.trackDeg = to.trackDeg = c.trackDeg;
         aircraft.reportGate.taken = {earlier, before, to};
         aircraft.samples.push_back(to);

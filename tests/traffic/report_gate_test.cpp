@@ -902,6 +902,11 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         // to tell a lift-off from a flipped flag; none coming, it is taken by
         // its time (a lift-off at that speed).
         {"a lone report flagged airborne: 10 s after it came", {{0, 0, 0, 116}, {3, 0, 180, 120, 20}}, 1, 13.0},
+        // Slower than a lone one lifts off at, it waits on for the next,
+        // heard 12 s late, rather than being taken for a flipped flag: the
+        // run's reports in the air would each be judged alone.
+        {"a report flagged airborne too slow to lift off alone, the next heard 12 s late: when the next comes",
+         {{0, 0, 0, 70}, {3, 0, 110, 75, 20}, {9, 0, 350, 80, 60, false, 0.0, 12.0}}, 1, 21.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1128,6 +1133,7 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         const char* name;
         std::vector<Report> reports;
         bool inTheAir = false;  // the report before (the first) in the air too
+        double leastKt = 0.0;   // the taken report's speed at least
     } liftOffs[] = {
         {"a helicopter lifting off, its next report well up and climbing",
          {{0, 0, 0, 0}, {6, 0, 0, 0, 10}, {12, 0, 20, 20, 80}, {18, 0, 80, 35, 200}}},
@@ -1161,12 +1167,33 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // hover-taxi.
         {"a helicopter air-taxiing off 32 ft up at 34 kt, the reports after its one in the air flagged on the ground",
          {{0, 0, 0, 0}, {6, 0, 100, 34, 32}, {12, 0, 205, 34}, {16, 0, 275, 34}, {21, 0, 362, 34}}},
+        // Air-taxiing 48 ft up at 15 kt, higher than a flipped flag puts a
+        // report: its one report in the air alone lifts it off, the feed
+        // flagging those after it on the ground for 20 s.
+        {"a helicopter air-taxiing off 48 ft up at 15 kt, the reports after its one in the air flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 40, 15, 48}, {9, 0, 63, 15}, {13, 0, 94, 15}, {17, 0, 125, 15}, {22, 0, 163, 15},
+          {26, 0, 194, 15}, {32, 0, 240, 15, 48}}},
+        // Lifting off to air-taxi 45 ft up at 25 kt, faster than it
+        // hover-taxies, its first reports all flagged on the ground, the
+        // first in the air 9 s after the first of them: that one is up
+        // already.
+        {"a helicopter air-taxiing off 45 ft up at 25 kt, its first reports flagged on the ground",
+         {{0, 0, 0, 0}, {6, 0, 60, 24}, {9, 0, 99, 25}, {12, 0, 138, 25}, {15, 0, 176, 25, 45}}},
         // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
         // and lower as it comes down onto its next spot.
         {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",
          {{0, 0, 0, 0}, {6, 0, 140, 45, 20}, {12, 0, 230, 10, 8}, {18, 0, 250, 0}}},
         {"a helicopter air-taxiing 40 ft up at 30 kt, one report flagged on the ground",
          {{0, 0, 0, 30, 40}, {3, 0, 46, 30}, {6, 0, 92, 30, 40}, {9, 0, 138, 30, 40}}, true},
+        // Faster than any hover-taxi, flagged on the ground for 18 s: in the
+        // air all the while.
+        {"a helicopter air-taxiing 30 ft up at 39 kt, its reports flagged on the ground for 18 s",
+         {{0, 0, 0, 39, 30}, {3, 0, 60, 39}, {6, 0, 120, 39}, {9, 0, 180, 39}, {12, 0, 240, 39}, {15, 0, 300, 39},
+          {18, 0, 360, 39}, {21, 0, 420, 39, 30}},
+         true},
+        // Its field read 0: it goes on at the pace its way shows.
+        {"a helicopter air-taxiing 30 ft up at 39 kt, one report flagged on the ground, its field 0",
+         {{0, 0, 0, 39, 30}, {3, 0, 60, 0}, {6, 0, 120, 39, 30}, {9, 0, 180, 39, 30}}, true, 35.0},
         // Its stream's tells: the aircraft, 30 s behind, is still on the
         // ground where the stream lifted off.
         {"the same, the aircraft still on the ground where its stream lifted off",
@@ -1178,6 +1205,7 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         const std::vector<Settled> settled = run("EC35", c.reports, 140.0, !c.inTheAir);
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_TRUE(settled[1].airborne);
+        EXPECT_GE(settled[1].kt, c.leastKt);
     }
     g_liveAcs.clear();
     {

@@ -123,13 +123,13 @@ std::optional<double> helicopterNose(const LiveAc& aircraft) {
     return aircraft.samples.front().trueHeading;
 }
 
-// Hover-taxiing faster than it side-steps to a report whose speed field
-// shows it standing, a helicopter goes nose first, as one does: that report's
-// fields, its heading too, are the ones held from where it stood (a real
-// feed's stale report). Backing onto a report behind it, it keeps the nose
-// its field shows.
+// Hover-taxiing (faster than it creeps into place) to a report whose speed
+// field shows it standing, a helicopter goes nose first, as one does: that
+// report's fields, its heading too, are the ones held from where it stood (a
+// real feed's stale report), or it comes to rest there, nose first onto the
+// spot. Backing onto a report behind it, it keeps the nose its field shows.
 bool hoverTaxiesNoseFirst(const LiveAc& aircraft, double field, std::optional<double> way, double stepM) {
-    return aircraft.phase != AcPhase::parking && way && stepM > kSideStepM &&
+    return aircraft.phase != AcPhase::parking && way && stepM >= kSteerLeastStepM &&
            aircraft.samples.front().groundSpeedKt < kStandsBelowKt &&
            std::fabs(gf_normaliseRad(*way - field)) <= kPi / 2.0;
 }
@@ -438,7 +438,15 @@ void moveAndTurn(LiveAc& aircraft) {
             aircraft.lon += aircraft.lonStep;
         }
     }
-    if (const std::optional<double> nose = helicopterNose(aircraft)) wanted = *nose;
+    if (const std::optional<double> nose = helicopterNose(aircraft)) {
+        // (Side-stepping, slower than it steers, along its straight step.)
+        const double north = aircraft.latStep * kMetresPerDegreeLat;
+        const double east = aircraft.lonStep * gf_metresPerDegreeLon(aircraft.lat);
+        const std::optional<double> way =
+            hasCurve(aircraft.curve) || (north == 0.0 && east == 0.0) ? std::nullopt
+                                                                      : std::optional<double>(std::atan2(east, north));
+        wanted = hoverTaxiesNoseFirst(aircraft, *nose, way, std::hypot(north, east)) ? *way : *nose;
+    }
     if (wanted) {
         const double difference = gf_normaliseRad(*wanted - aircraft.heading);
         const double rate = aircraft.groundMode != 0 ? groundTurnRate(aircraft, aircraft.turnRate) : aircraft.turnRate;

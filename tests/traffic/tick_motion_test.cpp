@@ -164,6 +164,14 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"a helicopter at 6 m/s, the way 60 degrees off, its heading field its nose's: its whole step, its nose held",
          SizeCategory::Rotorcraft, AcPhase::taxi, 60.0, 0.06, 1.0, 0.0, false, 0.0, 5.0, false, true, -1.0,
          false, false, std::nullopt, 0.0},
+        // Side-stepping at 2 m/s onto a report that shows it standing (it
+        // comes to rest there), it turns its nose to its way; its field fresh
+        // (the report moving on), it keeps the nose the field shows.
+        {"a helicopter at 2 m/s onto a report showing it standing, the way 30 degrees off: turning to the way",
+         SizeCategory::Rotorcraft, AcPhase::taxi, 30.0, 0.02, 1.0, rate, false, 0.0, 0.0, false, true, -1.0, false,
+         false, std::nullopt, 0.0},
+        {"a helicopter at 2 m/s, the way 30 degrees off, its field fresh: its nose held", SizeCategory::Rotorcraft,
+         AcPhase::taxi, 30.0, 0.02, 1.0, 0.0, false, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt, 0.0},
         {"a helicopter side-stepping 90 degrees off, its heading field 40 degrees off: turning to it",
          SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, rate, false, 0.0, 5.0, false, true, -1.0, false,
          false, std::nullopt, 40.0},

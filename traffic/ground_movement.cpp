@@ -97,6 +97,10 @@ constexpr double kOffTheRollM = 60.0;
 constexpr double kRollOutExitKt = 10.0;
 // A run's line is drawn between reports at least this far apart.
 constexpr double kRunLineLeastM = 100.0;
+// Reports this far apart (ticks) show a run's pace by their positions (the
+// feed's noise is a few metres of it); no run is faster than this.
+constexpr double kRunShownOverTicks = 200.0;
+constexpr double kFastestRunKt = 220.0;
 // A roll goes on this share of its distance beside the line it came along
 // at most (a few degrees off it).
 constexpr double kLinedUpAsideShare = 0.06;
@@ -1021,14 +1025,23 @@ void lf_dueAsTheStreamSaid(std::deque<PosSample>& queue) {
 // A run's pace: the fastest its queued reports show up to the first in the
 // air, taxi speed at least. The report the stream resumed with may carry a
 // stale field (the slow line-up's), and the one that lifts off may come
-// after it.
+// after it. A report whose field reads slower than a taxi (the feed's 0 on
+// a run at 145 kt) shows its pace by its position, a few seconds on from
+// the report before it.
 double lf_runsPaceKt(const LiveAc& aircraft) {
-    double kt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    for (const PosSample& s : aircraft.samples) {
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    double kt = taxiKt;
+    const std::deque<PosSample>& queue = aircraft.samples;
+    for (std::size_t k = 0; k < queue.size(); ++k) {
+        const PosSample& s = queue[k];
         kt = std::max(kt, s.groundSpeedKt);
+        if (k > 0 && queue[k - 1].streamTick != 0 && s.streamTick != 0 && s.groundSpeedKt < taxiKt) {
+            const double ticks = static_cast<double>(static_cast<std::int64_t>(s.streamTick) - queue[k - 1].streamTick);
+            if (ticks >= kRunShownOverTicks) kt = std::max(kt, distanceNm(queue[k - 1], s) * kTicksPerHour / ticks);
+        }
         if (s.airborne != 0) break;
     }
-    return kt;
+    return std::min(kt, kFastestRunKt);
 }
 
 // Off its curve or turn, the aircraft heads straight for `target` (the new

@@ -677,6 +677,7 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         double resumedKt = 8.0;  // the resumed report's field
         bool takeOffSeen = false;
         bool helicopter = false;
+        bool fieldsZero = false;  // the resumed report's and the run's speed fields read 0 (the feed's fault)
     };
     const Case cases[] = {
         {"100 m beside the line, the stream climbing away", 100.0, 120.0, true, true, true},
@@ -693,6 +694,10 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         {"100 m beside the line, the stream rolling at 120 kt (a run it may reject)", 100.0, 120.0, false, true,
          false},
         {"10 m beside the line, lined up, the stream climbing away", 10.0, 120.0, true, true, false, 120.0},
+        // Their fields 0, the reports' positions 300 m apart in 4 s show
+        // the run's pace.
+        {"10 m beside the line, lined up, the stream climbing away, its fields 0", 10.0, 120.0, true, true, false,
+         300.0 / kMetersPerNm * 3600.0 / 4.0, 0.0, false, false, true},
         {"the stream taxiing on", 100.0, 0.0, false, true, false},
         {"no pause made up", 100.0, 120.0, true, false, false},
     };
@@ -712,6 +717,7 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         PosSample run = sampleAt(moved(line, 90.0, 800.0), c.runKt > 0.0 ? c.runKt : 10.0, g_tick + 5001);
         run.airborne = c.airborne ? 1 : 0;
         run.streamTick = g_tick + 1400;
+        if (c.fieldsZero) resumed.groundSpeedKt = resumed.trueAirspeedKt = run.groundSpeedKt = run.trueAirspeedKt = 0.0;
         aircraft.samples = {resumed, run};
         gf_joinTheRunAhead(aircraft);
         const PosSample& front = aircraft.samples.front();

@@ -75,6 +75,18 @@ inline double gf_metresPerDegreeLon(double lat) {
     return kMetresPerDegreeLat * std::cos((lat > 180.0 ? lat - 360.0 : lat) * kDegToRad);
 }
 
+// A point in metres north and east of an origin, in that frame.
+struct FlatPoint {
+    double northM, eastM;
+};
+inline FlatPoint gf_flatFrom(const GeoPoint& origin, const GeoPoint& p) {
+    return {(p.lat - origin.lat) * kMetresPerDegreeLat,
+            gf_lonDifference(origin.lon, p.lon) * gf_metresPerDegreeLon(origin.lat)};
+}
+inline GeoPoint gf_pointFrom(const GeoPoint& origin, const FlatPoint& f) {
+    return {origin.lat + f.northM / kMetresPerDegreeLat, origin.lon + f.eastM / gf_metresPerDegreeLon(origin.lat)};
+}
+
 inline GeoPoint gf_samplePoint(const PosSample& sample) { return {sample.lat, sample.lon}; }
 
 inline GeoPoint gf_acPoint(const LiveAc& aircraft) { return {aircraft.lat, aircraft.lon}; }

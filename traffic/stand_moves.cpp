@@ -93,19 +93,6 @@ double pushPaceKt(const LiveAc& aircraft, const GeoPoint& stand, double lengthNm
     return std::min(kt, std::max(aircraft.taxiSpeedKt, kPushCeilingKt));
 }
 
-struct Flat {
-    double northM, eastM;
-};
-
-Flat flatFrom(const GeoPoint& origin, const GeoPoint& p) {
-    return {(p.lat - origin.lat) * kMetresPerDegreeLat,
-            gf_lonDifference(origin.lon, p.lon) * gf_metresPerDegreeLon(origin.lat)};
-}
-
-GeoPoint pointFrom(const GeoPoint& origin, const Flat& f) {
-    return {origin.lat + f.northM / kMetresPerDegreeLat, origin.lon + f.eastM / gf_metresPerDegreeLon(origin.lat)};
-}
-
 // How far (rad) a report's heading field shows the stream's nose come round
 // from where it pointed on the stand (none: no field).
 std::optional<double> noseRoundFromTheStand(const LiveAc& aircraft, const PosSample& report) {
@@ -130,8 +117,8 @@ GeoPoint pushAim(const LiveAc& aircraft, const PosSample& report) {
     const GeoPoint there = gf_samplePoint(report);
     const GeoPoint stood{aircraft.pushStoodLat, aircraft.pushStoodLon};
     const double left = std::clamp(1.0 - gf_distanceNm(stood, there) / aircraft.pushLengthNm, 0.0, 1.0);
-    const Flat offset = flatFrom(stood, GeoPoint{aircraft.pushFromLat, aircraft.pushFromLon});
-    return pointFrom(there, {offset.northM * left, offset.eastM * left});
+    const FlatPoint offset = gf_flatFrom(stood, GeoPoint{aircraft.pushFromLat, aircraft.pushFromLon});
+    return gf_pointFrom(there, {offset.northM * left, offset.eastM * left});
 }
 
 // The aim, where the way there lies farther off the stream's tail (its nose

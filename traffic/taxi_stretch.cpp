@@ -21,19 +21,6 @@ constexpr double kLineNoiseM = 6.0;
 // Faster than this the reports lie far enough apart to tell the way.
 constexpr double kSmoothedBelowKt = 20.0;
 
-struct Flat {
-    double northM, eastM;
-};
-
-Flat flatFrom(const GeoPoint& origin, const GeoPoint& p) {
-    return {(p.lat - origin.lat) * kMetresPerDegreeLat,
-            gf_lonDifference(origin.lon, p.lon) * gf_metresPerDegreeLon(origin.lat)};
-}
-
-GeoPoint pointFrom(const GeoPoint& origin, const Flat& f) {
-    return {origin.lat + f.northM / kMetresPerDegreeLat, origin.lon + f.eastM / gf_metresPerDegreeLon(origin.lat)};
-}
-
 double metres(const PosSample& a, const GeoPoint& b) { return gf_distanceNm(gf_samplePoint(a), b) * kMetersPerNm; }
 
 bool taxiesOnItsOwn(const LiveAc& aircraft) {
@@ -74,10 +61,10 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft) {
     }
     if (!found && gf_distanceNm(gf_acPoint(aircraft), end) * kMetersPerNm < kSmoothedStretchM) return;
     const std::size_t from = found ? first + 1 : 0;
-    const Flat line = flatFrom(start, end);
+    const FlatPoint line = gf_flatFrom(start, end);
     const double length = std::hypot(line.northM, line.eastM);
     if (length < kSmoothedStretchM) return;
-    const Flat along{line.northM / length, line.eastM / length};
+    const FlatPoint along{line.northM / length, line.eastM / length};
     // Each sample's place along the line, in order; none moved unless all
     // lie within the noise of it (else the stretch holds a corner).
     std::vector<double> places;
@@ -85,7 +72,7 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft) {
     // (The front sample is the one the aircraft is on its way to: left as it is.)
     const std::size_t k0 = std::max<std::size_t>(from, 1);
     for (std::size_t k = k0; k + 1 < queue.size(); ++k) {
-        const Flat f = flatFrom(start, gf_samplePoint(queue[k]));
+        const FlatPoint f = gf_flatFrom(start, gf_samplePoint(queue[k]));
         const double on = f.northM * along.northM + f.eastM * along.eastM;
         const double aside = -f.northM * along.eastM + f.eastM * along.northM;
         if (std::fabs(aside) > kLineNoiseM || on < -kLineNoiseM || on > length + kLineNoiseM) return;
@@ -96,7 +83,7 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft) {
         PosSample& s = queue[k];
         if (!smoothable(s)) continue;
         const double at = places[k - k0];
-        const GeoPoint p = pointFrom(start, {along.northM * at, along.eastM * at});
+        const GeoPoint p = gf_pointFrom(start, {along.northM * at, along.eastM * at});
         s.lat = p.lat;
         s.lon = p.lon;
     }

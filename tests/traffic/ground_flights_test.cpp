@@ -884,7 +884,6 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
          .p95M = 40.0, .medianM = 12.0, .pushLimitS = 25.0, .noseAlongItsRoute = true},
     };
     for (const Case& c : cases) {
-        if (getenv("CASE") && !strstr(c.name, getenv("CASE"))) continue;
         for (const std::uint64_t seed : c.clean ? std::vector<std::uint64_t>{1} : std::vector<std::uint64_t>{1, 2, 3}) {
             SCOPED_TRACE(fmt::format("{}, seed {}", c.name, seed));
             freshEngine();
@@ -957,10 +956,6 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
             judgeMotion(w, fixes, f);
             judgeStops(w, c.route, standPoint(5), 0.0, f);
             const ground_test::GroundPace pace = ground_test::groundPace(w);
-            if (getenv("TRACE")) for (auto& p : w.path) if (p.tick % 100 == 0) { auto at = engine_test::streamAt(fixes, p.tick / 100.0 - 30); fmt::print("TRACE t={} {} roll {} ground {} alt {:.0f} off {:.0f} m  ac N {:.0f} E {:.0f}  stream N {:.0f} E {:.0f}\n", p.tick/100, gf_phaseName(p.phase), p.roll, p.onGround, p.altitudeFt, metresBetween(p.at, at), (p.at.lat-engine_test::kFieldLat)*111132.95, (p.at.lon-engine_test::kFieldLon)*71433.5, (at.lat-engine_test::kFieldLat)*111132.95, (at.lon-engine_test::kFieldLon)*71433.5); }
-            if (getenv("FIXES")) for (const Fix& fx : fixes) fmt::print("FIX t={:.1f} {} N {:.1f} E {:.1f} gs {:.1f}\n", fx.t, fx.sample.airborne ? "air" : "gnd", (fx.sample.lat - engine_test::kFieldLat) * 111132.95, (fx.sample.lon - engine_test::kFieldLon) * 71433.5, fx.sample.groundSpeedKt);
-            if (getenv("PHASES")) { AcPhase last = AcPhase::birth; bool first = true; for (auto& p : w.path) if (first || p.phase != last) { fmt::print("PHASE {} at {:.1f} s, {:.1f} m from S5\n", gf_phaseName(p.phase), p.tick / 100.0, metresBetween(p.at, standPoint(5))); last = p.phase; first = false; } }
-            if (getenv("LOG")) for (const std::string& line : log.lines()) fmt::print("LOG {}\n", line);
             EXPECT_FALSE(w.phases.empty());
             if (w.phases.empty()) continue;
             EXPECT_EQ(w.creations, 1u) << "one object throughout, never removed and created again";
@@ -983,7 +978,6 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
                 if (!left) continue;
                 const double late = roll ? left->startS - (to + 30.0)
                                          : left->twentyMetresS - (ground_test::routeTwentyMetresOn(c.route, to) + 30.0);
-                if (getenv("HOLDS")) fmt::print("HOLD {} seed {} to {:.0f} late {:.1f}\n", c.name, seed, to, late);
                 EXPECT_LE(std::fabs(late), roll ? c.rollLimitS : c.pushLimitS)
                     << "seconds after the delayed stream it left the hold that ends at " << to << " s";
             }

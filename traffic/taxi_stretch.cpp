@@ -153,9 +153,3 @@ bool gf_withinAStretch(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kStretchM;
 }
-
-bool gf_creepsAlongAStretch(const LiveAc& aircraft) {
-    const std::deque<PosSample>& queue = aircraft.samples;
-    return taxiesOnItsOwn(aircraft) && !queue.empty() && queue.front().airborne == 0 &&
-           gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.front())) * kMetersPerNm >= kStretchM;
-}

@@ -33,10 +33,6 @@ struct ShortLeg {
 };
 std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 
-// Whether a taxiing aircraft's leg to its front sample is a stretch or
-// longer: the way there is the way it goes, however slowly it creeps along.
-bool gf_creepsAlongAStretch(const LiveAc& aircraft);
-
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);

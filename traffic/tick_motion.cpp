@@ -338,11 +338,9 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         to = {aircraft.lat + north / kMetresPerDegreeLat, aircraft.lon + east / gf_metresPerDegreeLon(aircraft.lat)};
     }
     // Creeping into place (slower than 1 m/s) it keeps its nose, as on a
-    // stream's last few noisy metres; creeping along a stretch or more (a
-    // queue's), it steers the way it goes as at any pace.
+    // stream's last few noisy metres.
     const bool moving = std::hypot(north, east) >= kSteerLeastStepM ||
-                        (followsItsStream && !nearItsAim && std::hypot(north, east) > 0.0) ||
-                        (!shortLeg && std::hypot(north, east) > 0.0 && gf_creepsAlongAStretch(aircraft));
+                        (followsItsStream && !nearItsAim && std::hypot(north, east) > 0.0);
     const double way = moving ? std::atan2(east, north) : 0.0;
     if (moving) {
         const bool going = aircraft.reversing != 0;

@@ -277,7 +277,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
 // turns its nose only to the way a sample 15 m or more off shows. So it does
 // to the newest report heard while its field shows it moving on, and at any
 // pace to one shorter than a stretch whose field shows a creep, well aside
-// yet ahead. Creeping to one a stretch or more off, it steers there.
+// yet ahead.
 TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
     struct Case {
         const char* name;
@@ -300,7 +300,6 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          std::cos(30.0 * kDegToRad), 0.0, 4.0, 0.005, true},
         {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt: along its nose", 30.0, std::nullopt,
          std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03},
-        {"30 degrees off, 20 m on: creeping round, turning that way", 30.0, std::nullopt, 1.0, 2 * rate, 20.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

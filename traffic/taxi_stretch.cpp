@@ -20,6 +20,10 @@ constexpr double kSmoothedStretchM = 10.0;
 constexpr double kLineNoiseM = 6.0;
 // Faster than this the reports lie far enough apart to tell the way.
 constexpr double kSmoothedBelowKt = 20.0;
+// Slower than this a report's field shows a creep.
+constexpr double kCreepFieldKt = 5.0;
+// Within this of the nose a leg's way is as good as the nose's.
+constexpr double kNoiseAsideRad = 15.0 * kDegToRad;
 
 double metres(const PosSample& a, const GeoPoint& b) { return gf_distanceNm(gf_samplePoint(a), b) * kMetersPerNm; }
 
@@ -31,6 +35,21 @@ bool taxiesOnItsOwn(const LiveAc& aircraft) {
 // A sample of the stream's own report, on the ground, at a taxi's pace.
 bool smoothable(const PosSample& s) {
     return s.streamTick != 0 && s.airborne == 0 && s.stationary == 0 && s.groundSpeedKt < kSmoothedBelowKt;
+}
+
+// A report whose speed field shows a creep (a queue's 1 to 3 kt, and the
+// field's noise): the reports lie a few metres apart, each leg between them
+// as much the feed's noise as a move, however fast the aircraft makes it up.
+bool creepsByItsField(const PosSample& s) {
+    return s.stationary == 0 && s.groundSpeedKt > 0.0 && s.groundSpeedKt < kCreepFieldKt;
+}
+
+// A leg to a report whose field shows a creep that turns the nose well
+// aside, yet ahead: the turn is the feed's noise rather than the queue's
+// way. (One behind the nose is a way back, a tow's, say.)
+bool creepsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
+    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
+    return aircraft.reversing == 0 && creepsByItsField(to) && off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
 }  // namespace
@@ -103,13 +122,17 @@ std::optional<double> gf_stretchWayRad(const LiveAc& aircraft) {
 std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     const std::deque<PosSample>& queue = aircraft.samples;
     // (The stream's last sample, where it came to rest, is crept onto: that
-    // is where the aircraft stands, on a stand, say.)
-    if (!taxiesOnItsOwn(aircraft) || queue.size() < 2 || queue.front().airborne != 0 ||
+    // is where the aircraft stands, on a stand, say. One creeping to a last
+    // sample whose field shows a creep goes on: that is no rest but the
+    // newest report of a queue's creep heard so far.)
+    if (!taxiesOnItsOwn(aircraft) || queue.empty() ||
+        (queue.size() < 2 && !(creeping && creepsByItsField(queue.front()))) ||
+        queue.front().airborne != 0 ||
         queue.front().groundSpeedKt >= kSmoothedBelowKt)
         return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
-    if (legM >= (creeping ? kStretchM : kLineNoiseM)) return std::nullopt;
+    if (legM >= (creeping || creepsAside(aircraft, here, queue.front()) ? kStretchM : kLineNoiseM)) return std::nullopt;
     ShortLeg leg;
     for (const PosSample& s : queue) {
         if (s.airborne != 0) break;

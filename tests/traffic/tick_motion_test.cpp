@@ -274,7 +274,10 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
 // Creeping (slower than 1 m/s) to a sample a few metres off, its stream
 // going on after it (a queue creeping on a noisy grid): the way there is
 // noise. The aircraft goes along its nose only, never sideways or back, and
-// turns its nose only to the way a sample 15 m or more off shows.
+// turns its nose only to the way a sample 15 m or more off shows. So it does
+// to the newest report heard while its field shows it moving on, and at any
+// pace to one shorter than a stretch whose field shows a creep, well aside
+// yet ahead.
 TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
     struct Case {
         const char* name;
@@ -282,6 +285,9 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         std::optional<double> aheadDeg;   // a queued sample 40 m off this way
         double share;                     // of the step made, along the nose
         double turnedDeg;
+        double legM = 4.0;                // how far off the sample lies
+        double metres = 0.005;            // the step's length
+        bool alone = false;               // the newest report heard, its field at 2 kt
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -290,16 +296,20 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         {"behind it: it stays", 180.0, std::nullopt, 0.0, 0.0},
         {"30 degrees off, the stream on 40 m east: turning that way", 30.0, 90.0, std::cos(30.0 * kDegToRad), rate},
         {"ahead, the stream on 40 m north: no turn", 0.0, 0.0, 1.0, 0.0},
+        {"30 degrees off, the newest report heard, moving on: along its nose", 30.0, std::nullopt,
+         std::cos(30.0 * kDegToRad), 0.0, 4.0, 0.005, true},
+        {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt: along its nose", 30.0, std::nullopt,
+         std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshCase();
-        const double metres = 0.005;
+        const double metres = c.metres;
         const auto offset = [](double bearingDeg, double m) {
             return std::pair{kLat + m * std::cos(bearingDeg * kDegToRad) / 111132.95,
                              kLon + m * std::sin(bearingDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad))};
         };
-        const auto [nearLat, nearLon] = offset(c.wayDeg, 4.0);
+        const auto [nearLat, nearLon] = offset(c.wayDeg, c.legM);
         PosSample near = sampleAt(nearLat, nearLon, 0, 2, 0, 9000);
         near.streamTick = 9000;
         std::vector<PosSample> samples{near};
@@ -312,7 +322,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
             after.lon = aheadLon;
             after.stationary = 0;
         }
-        samples.push_back(after);
+        if (!c.alone) samples.push_back(after);
         LiveAc& ac = addActive(SizeCategory::Large, samples, 0.0);
         ac.lat = kLat;
         ac.lon = kLon;

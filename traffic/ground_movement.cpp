@@ -54,6 +54,8 @@ constexpr double kStandingShownKt = 2.0;
 // it came in at stood meanwhile.
 constexpr double kCameToRestShare = 0.5;
 constexpr std::int64_t kQuietBesideAStandTicks = 6000;
+// Parked there, it is on the stand within this long of its stream's last report.
+constexpr std::int32_t kOnStandAfterQuietTicks = 17000;
 // A control point of a taxi curve is brought onto the line ahead of the nose
 // when it lies at least this share of its distance ahead.
 constexpr double kControlAheadShare = 0.25;
@@ -774,7 +776,8 @@ void lf_lookForStand(LiveAc& aircraft) {
     const bool quietLong = aircraft.holding != 0 &&
                            static_cast<std::int64_t>(now()) - aircraft.holdStartTick >= kQuietBesideAStandTicks;
     if (departure && !quietLong) return;
-    try2Park(aircraft, aircraft.wantsStand != 0 || quietLong);
+    try2Park(aircraft, aircraft.wantsStand != 0 || quietLong, std::nullopt,
+             quietLong ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
 }
 
 double normalised(double angle) { return gf_normaliseRad(angle); }

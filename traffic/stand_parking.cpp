@@ -43,6 +43,11 @@ constexpr double kAxisLegsM[] = {kShortestAxisLegM, 8.0, 12.0};
 constexpr int kBendSteps = 32;
 // A bend is given no more time than its turn takes this many times over at the category's rate.
 constexpr double kCornerShare = 2.0;
+// Parking from where its stream has stood quiet, the aircraft is towed or
+// creeps onto the stand: its nose comes round no faster than this (rad a
+// tick, 42 degrees a minute), as a standing aircraft is seen to stand, or
+// as slowly as brings it onto the stand in the time it has.
+constexpr double kQuietTurnRate = 42.0 * kDegToRad / 6000.0;
 
 LiveAc* firstOnStand(std::int32_t standId) {
     for (LiveAc& aircraft : g_liveAcs)
@@ -107,11 +112,11 @@ double bendWay(const Bend& b, double t) {
 
 // How long a bend is, how far it turns the nose and the time it takes: at
 // taxi speed, and slow enough that the nose comes round its sharpest part
-// at the category's rate.
+// at `turnRate` (rad a tick: the category's, or a quiet creep's).
 struct BendShape {
     double lengthM = 0.0, turnRad = 0.0, ticks = 0.0, dueTicks = 0.0;
 };
-BendShape shapeOf(const Bend& b, const LiveAc& aircraft, double paceKt) {
+BendShape shapeOf(const Bend& b, double turnRate, double paceKt) {
     BendShape shape;
     double sharpest = 0.0;
     Flat last = b.from;
@@ -130,12 +135,12 @@ BendShape shapeOf(const Bend& b, const LiveAc& aircraft, double paceKt) {
     }
     const double metresPerTick = std::max(paceKt, 1.0) * kMetersPerNm / kTicksPerHour;
     shape.ticks = shape.dueTicks = shape.lengthM / metresPerTick;
-    if (aircraft.turnRateBase > 0.0) {
-        shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / aircraft.turnRateBase);
+    if (turnRate > 0.0) {
+        shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / turnRate);
         // A bend sharp as a corner is driven at the pace of its whole turn,
         // slowing in the corner, not at a crawl all along.
-        shape.dueTicks = std::max(shape.dueTicks, std::min(shape.lengthM * sharpest, kCornerShare * shape.turnRad) /
-                                                      aircraft.turnRateBase);
+        shape.dueTicks =
+            std::max(shape.dueTicks, std::min(shape.lengthM * sharpest, kCornerShare * shape.turnRad) / turnRate);
     }
     return shape;
 }
@@ -152,18 +157,19 @@ struct WayIn {
     double ticks = 0.0, dueTicks = 0.0, turnRad = 0.0;
 };
 WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double noseLegM, double axisLegM,
-               double paceKt) {
+               double turnRate, double paceKt) {
     const Flat leaving = ahead(Flat{}, aircraft.heading, noseLegM);
     const Flat arriving = ahead(stand, standHeading, -axisLegM);
     const Flat mid = between(leaving, arriving);
     WayIn way{Bend{Flat{}, leaving, mid}, Bend{mid, arriving, stand}};
-    const BendShape first = shapeOf(way.first, aircraft, paceKt), second = shapeOf(*way.second, aircraft, paceKt);
+    const BendShape first = shapeOf(way.first, turnRate, paceKt), second = shapeOf(*way.second, turnRate, paceKt);
     way.ticks = first.ticks + second.ticks;
     way.dueTicks = first.dueTicks + second.dueTicks;
     way.turnRad = first.turnRad + second.turnRad;
     return way;
 }
-std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double paceKt) {
+std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate,
+                               double paceKt) {
     const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
     const double noseNorth = std::cos(aircraft.heading), noseEast = std::sin(aircraft.heading);
     // The nose's line meets the axis `back` metres behind the stand, `along` ahead of the aircraft.
@@ -173,17 +179,17 @@ std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double
     const double along = (axisEast * stand.north - axisNorth * stand.east) / det;
     if (back < kShortestAxisLegM || along < kLeastAheadM) return std::nullopt;
     WayIn way{Bend{Flat{}, ahead(stand, standHeading, -back), stand}, std::nullopt};
-    const BendShape shape = shapeOf(way.first, aircraft, paceKt);
+    const BendShape shape = shapeOf(way.first, turnRate, paceKt);
     way.ticks = shape.ticks;
     way.dueTicks = shape.dueTicks;
     way.turnRad = shape.turnRad;
     return way;
 }
-WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double paceKt) {
-    std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading, paceKt);
+WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate, double paceKt) {
+    std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading, turnRate, paceKt);
     for (const double noseLegM : kNoseLegsM)
         for (const double axisLegM : kAxisLegsM) {
-            const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM, paceKt);
+            const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM, turnRate, paceKt);
             if (!best || way.ticks < best->ticks) best = way;
         }
     return *best;
@@ -243,7 +249,7 @@ void gf_takeStand(LiveAc& aircraft, const Stand& stand) {
     aircraft.standCargo = stand.cargo;
 }
 
-void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt) {
+void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt, std::int32_t onStandBy) {
     if (aircraft.samples.empty()) {
         gf_logMarked(fmt::format("{} empty sz?", "try2Park"));
         return;
@@ -275,7 +281,7 @@ void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt) {
     aircraft.axisWait.reset();
     aircraft.samples.resize(1);
     gf_setPhase(aircraft, AcPhase::parking);
-    drive2Stand(aircraft, stand.latitude, stand.longitude, stand.heading, paceKt);
+    drive2Stand(aircraft, stand.latitude, stand.longitude, stand.heading, paceKt, onStandBy);
 }
 
 bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t restTick) {
@@ -307,7 +313,8 @@ bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t 
     return true;
 }
 
-void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt) {
+void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt,
+                 std::int32_t onStandBy) {
     if (!(paceKt > 0.0)) paceKt = aircraft.taxiSpeedKt;
     std::deque<PosSample>& queue = aircraft.samples;
     if (queue.empty()) {
@@ -315,6 +322,9 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         return;
     }
     const PosSample front = queue.front();
+    // The ticks a slow creep has; none: it drives in as any parking does.
+    const double creepTicks =
+        onStandBy != 0 && aircraft.turnRateBase > kQuietTurnRate ? static_cast<double>(onStandBy) - front.dueTick : 0.0;
     PosSample& last = queue.back();
     const bool alreadyThere = gf_samePosition(last.lat, last.lon, standLat, standLon);
     const double distance = gf_distanceNm(gf_samplePoint(last), GeoPoint{standLat, standLon});
@@ -326,13 +336,23 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     last.groundSpeedKt = paceKt;
     std::optional<PosSample> turnIn;
     if (!alreadyThere && std::hypot(stand.north, stand.east) >= kWayInFromM && !straightIn(aircraft, stand, standHeading)) {
-        const WayIn way = quickestWayIn(aircraft, stand, standHeading, paceKt);
+        // A creep takes no corner faster than its rate, or as near that as its time allows.
+        const bool creeps = creepTicks > 0.0;
+        const double turnRate = creeps ? kQuietTurnRate : aircraft.turnRateBase;
+        const WayIn way = quickestWayIn(aircraft, stand, standHeading, turnRate, paceKt);
+        // (As short as the same way driven at the category's rate, at the least.)
+        const double fastTicks =
+            shapeOf(way.first, aircraft.turnRateBase, paceKt).dueTicks +
+            (way.second ? shapeOf(*way.second, aircraft.turnRateBase, paceKt).dueTicks : 0.0);
+        const double creepShare =
+            creeps ? std::clamp(creepTicks, std::min(fastTicks, way.ticks), way.ticks) / std::max(way.ticks, 1.0) : 1.0;
         const double firstTurnRad = std::fabs(gf_normaliseRad(wayOf(way.first.control, way.first.to) - aircraft.heading));
         setBend(aircraft, way.first, way.second ? firstTurnRad : way.turnRad);
-        ticks = std::max(gf_roundTicks(way.dueTicks), kFewestDriveTicks);
+        ticks = std::max(gf_roundTicks(creeps ? way.ticks * creepShare : way.dueTicks), kFewestDriveTicks);
         if (way.second) {
             // Where the S turns from its first bend into its second.
-            const BendShape first = shapeOf(way.first, aircraft, paceKt);
+            const BendShape first = shapeOf(way.first, turnRate, paceKt);
+            const double firstTicks = creeps ? first.ticks * creepShare : first.dueTicks;
             turnIn = last;
             const GeoPoint at = pointOf(aircraft, way.first.to);
             turnIn->lat = at.lat;
@@ -340,12 +360,13 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
             turnIn->stationary = 0;
             turnIn->groundSpeedKt = turnIn->trueAirspeedKt = paceKt;
             turnIn->dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) +
-                                                        std::max(gf_roundTicks(first.dueTicks), kMinSampleTicks));
+                                                        std::max(gf_roundTicks(firstTicks), kMinSampleTicks));
             queue.push_back(*turnIn);
         }
     } else {
         const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, standPoint, standHeading);
         if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
+        ticks = std::max(ticks, gf_roundTicks(std::min(turnRad / kQuietTurnRate, creepTicks)));
     }
 
     PosSample onStand;
@@ -381,7 +402,8 @@ double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHe
     const double ahead = north * axisNorth + east * axisEast;
     const double aside = north * axisEast - east * axisNorth;
     // Its nose's line meets the axis behind the stand: the bend leaves along the nose.
-    if (const std::optional<WayIn> one = oneBendIn(aircraft, Flat{north, east}, standHeading, aircraft.taxiSpeedKt)) {
+    if (const std::optional<WayIn> one =
+            oneBendIn(aircraft, Flat{north, east}, standHeading, aircraft.turnRateBase, aircraft.taxiSpeedKt)) {
         setBend(aircraft, one->first, one->turnRad);
         return one->turnRad;
     }

@@ -23,13 +23,17 @@ inline constexpr double kParkWideSearchNm = 0.029697624190064796;    // 55 m
 void gf_takeStand(LiveAc& aircraft, const Stand& stand);
 // Looks for a free stand near where the stream rests (none: the last queued
 // sample) and, when one suits, clears it and drives the aircraft onto it
-// (phase parking).
-void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt = std::nullopt);
+// (phase parking); `onStandBy`: the tick it is to be on the stand by, its
+// stream having stood quiet beside it (see drive2Stand; 0: none).
+void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt = std::nullopt, std::int32_t onStandBy = 0);
 // Appends the path onto the stand: (where an S onto it turns in,) the stand
 // reached at `paceKt` (none: the category's taxi speed), slowing where its
 // bends need the nose to come round at the category's rate, then a stop half
-// a second later; ends a hold.
-void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt = 0.0);
+// a second later; ends a hold. From where its stream has stood quiet, the
+// nose comes round slowly, as a standing aircraft's, where that brings it
+// onto the stand by the tick `onStandBy` (0: none).
+void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt = 0.0,
+                 std::int32_t onStandBy = 0);
 // The drive onto the stand as a curve through a point on the stand's axis
 // behind it, so the nose comes round onto the axis on the way in: where the
 // nose's line meets the axis (the curve leaves along the nose), else half way

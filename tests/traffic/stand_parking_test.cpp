@@ -252,7 +252,9 @@ TEST_F(StandParking, TheDriveOntoTheStandTakesAtLeastOneSecondAndEndsAHold) {
 // none there, an S whose first bend ends where it turns in (a sample of its
 // own); either way it ends on the stand along the axis. Close to the stand
 // the way bends through the axis half way back; on the axis with the nose
-// along it the aircraft drives straight in.
+// along it the aircraft drives straight in. From where its stream stood
+// quiet, the way takes long enough for the nose to come round at 42
+// degrees a minute at most, where it has three minutes for it.
 TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongTheAxis) {
     struct Case {
         const char* name;
@@ -260,6 +262,8 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         double headingDeg;
         bool curve;
         double leavesDeg;  // the curve's first direction
+        bool quiet = false;
+        double leastS = 0.0;  // onto the stand no sooner
     };
     const Case cases[] = {
         {"30 m out, 20 degrees off the axis, the nose north-east", 200.0, 30.0, 45.0, true, 45.0},
@@ -270,6 +274,7 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         // All but there: through the axis half way back.
         {"10 m out, 40 degrees off, the nose north", 220.0, 10.0, 0.0, true, 59.0},
         {"on the axis", 180.0, 30.0, 0.0, false, 0.0},
+        {"quiet 15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 45.0, true, 62.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,8 +282,10 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         const GeoPoint at = moved(standPoint(3), c.bearingDeg, c.metres);
         LiveAc& aircraft = place("B738", AcPhase::taxi, at, c.headingDeg);
         aircraft.samples.front().dueTick = 20100;
-        drive2Stand(aircraft, stand(3).latitude, stand(3).longitude, stand(3).heading);
+        drive2Stand(aircraft, stand(3).latitude, stand(3).longitude, stand(3).heading, 0.0, c.quiet ? 20100 + 18000 : 0);
         ASSERT_EQ(gf_hasCurve(aircraft.curve), c.curve);
+        const std::size_t n = aircraft.samples.size();
+        EXPECT_GE((aircraft.samples[n - 2].dueTick - aircraft.samples[0].dueTick) / 100.0, c.leastS);
         if (!c.curve) continue;
         GeoPoint point;
         double tangent = 0.0;

@@ -43,6 +43,10 @@ constexpr double kAxisLegsM[] = {kShortestAxisLegM, 8.0, 12.0};
 constexpr int kBendSteps = 32;
 // A bend is given no more time than its turn takes this many times over at the category's rate.
 constexpr double kCornerShare = 2.0;
+// Come to rest within the feed's noise of its stand with the stand off its
+// nose (beside it, or just past it), the aircraft settles onto it no faster
+// than the noise itself wanders (kt): it cannot drive there nose first.
+constexpr double kSettleKt = 0.2;
 
 LiveAc* firstOnStand(std::int32_t standId) {
     for (LiveAc& aircraft : g_liveAcs)
@@ -204,6 +208,15 @@ bool straightIn(const LiveAc& aircraft, const Flat& stand, double standHeading) 
            std::fabs(gf_normaliseRad(aircraft.heading - standHeading)) < kAlongAxisRad;
 }
 
+// Whether the aircraft settles onto its stand rather than driving there: no
+// curve takes it in, the stand lies within the feed's noise of it and off
+// its nose by more than it steers round at a creep.
+bool settlesOnto(const LiveAc& aircraft, const Flat& stand) {
+    const double metres = std::hypot(stand.north, stand.east);
+    return !gf_hasCurve(aircraft.curve) && metres <= kStandingNoiseNm * kMetersPerNm &&
+           std::fabs(gf_normaliseRad(wayOf(Flat{}, stand) - aircraft.heading)) >= kCreepRoundOffRad;
+}
+
 void setBend(LiveAc& aircraft, const Bend& bend, double turnRad) {
     gf_setCurve(aircraft, pointOf(aircraft, bend.control), pointOf(aircraft, bend.to));
     aircraft.curve.angleDeg = turnRad * kRadToDeg;
@@ -346,6 +359,8 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     } else {
         const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, standPoint, standHeading);
         if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
+        if (!alreadyThere && settlesOnto(aircraft, stand))
+            ticks = std::max(ticks, gf_roundTicks(distance * kTicksPerHour / kSettleKt));
     }
 
     PosSample onStand;

@@ -211,11 +211,14 @@ TEST_F(StandParking, TheDriveOntoTheStandTakesAtLeastOneSecondAndEndsAHold) {
         std::int32_t ticks;
     };
     // 50 m at the B738's 4 kt: 50 / 1852 * 360000 / 4; a nose 90 degrees off
-    // comes round at 0.07 degrees a tick.
+    // comes round at 0.07 degrees a tick. Within the feed's noise of the
+    // stand with the stand off its nose, it settles onto it no faster than
+    // the noise wanders, 0.2 kt: 3 / 1852 * 360000 / 0.2.
     const Case cases[] = {{"1 m away", 1.0, 0.0, 100},
                           {"50 m away", 50.0, 0.0, 2430},
                           {"on the stand", 0.0, 0.0, 100},
-                          {"1 m away, the nose east", 1.0, 90.0, 1286}};
+                          {"1 m away, the nose east", 1.0, 90.0, 1286},
+                          {"3 m away, the nose east: settling", 3.0, 90.0, 2916}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();

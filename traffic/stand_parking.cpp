@@ -37,9 +37,17 @@ constexpr double kLeastAheadM = 0.5;
 // as it points, coming round on the way or on the stand, not round an S.
 constexpr double kWayInFromM = 12.0;
 // The legs of the two bends of an S, along the nose and back along the
-// axis, chosen among these lengths (m) for the quickest way in.
-constexpr double kNoseLegsM[] = {2.0, 3.0, 5.0, 8.0, 12.0};
-constexpr double kAxisLegsM[] = {kShortestAxisLegM, 8.0, 12.0};
+// axis, chosen among these lengths (m) (the shortest for an S close in,
+// whose middle would stray: see kMostStrayRad).
+constexpr double kNoseLegsM[] = {1.0, 2.0, 3.0, 5.0, 8.0, 12.0};
+constexpr double kAxisLegsM[] = {2.0, kShortestAxisLegM, 8.0, 12.0};
+// The way onto a stand points no farther than this outside the turn from
+// the nose round to the stand's heading (an S close in, its middle steep
+// across the axis): of the ways within it, the one that turns least (the
+// quickest of those that turn about as little) is driven; where none is
+// within, the one that strays least.
+constexpr double kMostStrayRad = 25.0 * kDegToRad;
+constexpr double kSameTurnRad = 5.0 * kDegToRad;
 constexpr int kBendSteps = 32;
 // A bend is given no more time than its turn takes this many times over at the category's rate.
 constexpr double kCornerShare = 2.0;
@@ -150,12 +158,23 @@ BendShape shapeOf(const Bend& b, double turnRate, double paceKt) {
 // axis behind the stand, or an S of two bends where it meets none there
 // (the nose along the axis beside it, level with the stand, or pointing
 // away), through legs along the nose and back along the axis, whichever
-// lengths bring the aircraft in soonest.
+// lengths bring the aircraft in soonest (onto a stand, turning least and
+// keeping near the turn from its nose to the stand's heading).
 struct WayIn {
     Bend first;
     std::optional<Bend> second;
     double ticks = 0.0, dueTicks = 0.0, turnRad = 0.0;
+    double strayRad = 0.0;  // how far its way points outside the turn from the nose to the stand's heading
 };
+// How far the way points outside the turn from `from` round to `to` (the shorter way round).
+double strayOutside(double way, double from, double to) {
+    double span = gf_normaliseRad(to - from), off = gf_normaliseRad(way - from);
+    if (span < 0.0) {
+        span = -span;
+        off = -off;
+    }
+    return off < 0.0 ? -off : off > span ? off - span : 0.0;
+}
 WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double noseLegM, double axisLegM,
                double turnRate, double paceKt) {
     const Flat leaving = ahead(Flat{}, aircraft.heading, noseLegM);
@@ -166,6 +185,7 @@ WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, d
     way.ticks = first.ticks + second.ticks;
     way.dueTicks = first.dueTicks + second.dueTicks;
     way.turnRad = first.turnRad + second.turnRad;
+    way.strayRad = strayOutside(wayOf(leaving, arriving), aircraft.heading, standHeading);
     return way;
 }
 std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate,
@@ -185,12 +205,21 @@ std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double
     way.turnRad = shape.turnRad;
     return way;
 }
-WayIn quickestWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate, double paceKt) {
+// Whether the way onto a stand is a better one than the other (see kMostStrayRad).
+bool better(const WayIn& way, const WayIn& than) {
+    const bool within = way.strayRad <= kMostStrayRad, thanWithin = than.strayRad <= kMostStrayRad;
+    if (within != thanWithin) return within;
+    if (!within) return way.strayRad < than.strayRad;
+    return way.turnRad < than.turnRad - kSameTurnRad ||
+           (way.turnRad <= than.turnRad + kSameTurnRad && way.ticks < than.ticks);
+}
+WayIn chosenWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate, double paceKt) {
     std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading, turnRate, paceKt);
     for (const double noseLegM : kNoseLegsM)
         for (const double axisLegM : kAxisLegsM) {
             const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM, turnRate, paceKt);
-            if (!best || way.ticks < best->ticks) best = way;
+            // (A wait on a stand's axis, short of the stand, goes the quickest way.)
+            if (!best || (aircraft.phase == AcPhase::parking ? better(way, *best) : way.ticks < best->ticks)) best = way;
         }
     return *best;
 }
@@ -339,7 +368,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         // A creep takes no corner faster than its rate, or as near that as its time allows.
         const bool creeps = creepTicks > 0.0;
         const double turnRate = creeps ? kQuietTurnRate : aircraft.turnRateBase;
-        const WayIn way = quickestWayIn(aircraft, stand, standHeading, turnRate, paceKt);
+        const WayIn way = chosenWayIn(aircraft, stand, standHeading, turnRate, paceKt);
         // (As short as the same way driven at the category's rate, at the least.)
         const double fastTicks =
             shapeOf(way.first, aircraft.turnRateBase, paceKt).dueTicks +

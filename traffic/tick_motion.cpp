@@ -338,9 +338,10 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         to = {aircraft.lat + north / kMetresPerDegreeLat, aircraft.lon + east / gf_metresPerDegreeLon(aircraft.lat)};
     }
     // Creeping into place (slower than 1 m/s) it keeps its nose, as on a
-    // stream's last few noisy metres.
+    // stream's last few noisy metres; along a curve of its own (its way onto
+    // a stand, say), which no noise wanders, it steers however slow.
     const bool moving = std::hypot(north, east) >= kSteerLeastStepM ||
-                        (followsItsStream && !nearItsAim && std::hypot(north, east) > 0.0);
+                        ((onCurve || (followsItsStream && !nearItsAim)) && std::hypot(north, east) > 0.0);
     const double way = moving ? std::atan2(east, north) : 0.0;
     if (moving) {
         const bool going = aircraft.reversing != 0;

@@ -264,6 +264,8 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         double leavesDeg;  // the curve's first direction
         bool quiet = false;
         double leastS = 0.0;  // onto the stand no sooner
+        double turnsInMostDeg = 180.0;  // an S's way where it turns in, at most this far off the stand's heading
+        bool parking = false;           // driving onto the stand (not to a wait on its axis)
     };
     const Case cases[] = {
         {"30 m out, 20 degrees off the axis, the nose north-east", 200.0, 30.0, 45.0, true, 45.0},
@@ -275,12 +277,15 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         {"10 m out, 40 degrees off, the nose north", 220.0, 10.0, 0.0, true, 59.0},
         {"on the axis", 180.0, 30.0, 0.0, false, 0.0},
         {"quiet 15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 45.0, true, 62.0},
+        // Close in, 3.7 m beside the axis with the nose along it: an S whose
+        // middle keeps near the axis, not steep across it.
+        {"13 m out, 3.7 m beside the axis, the nose north, parking", 196.7, 12.9, 0.0, true, 0.0, false, 0.0, 25.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
         const GeoPoint at = moved(standPoint(3), c.bearingDeg, c.metres);
-        LiveAc& aircraft = place("B738", AcPhase::taxi, at, c.headingDeg);
+        LiveAc& aircraft = place("B738", c.parking ? AcPhase::parking : AcPhase::taxi, at, c.headingDeg);
         aircraft.samples.front().dueTick = 20100;
         drive2Stand(aircraft, stand(3).latitude, stand(3).longitude, stand(3).heading, 0.0, c.quiet ? 20100 + 18000 : 0);
         ASSERT_EQ(gf_hasCurve(aircraft.curve), c.curve);
@@ -295,7 +300,10 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         ASSERT_TRUE(gf_curvePoint(aircraft.curve, point, tangent, 1.0));
         const PosSample& end = aircraft.samples[1];
         EXPECT_LT(metresBetween(point, gf_samplePoint(end)), 0.01) << "the stand, or where the S turns in";
-        if (aircraft.samples.size() == 4) continue;
+        if (aircraft.samples.size() == 4) {
+            EXPECT_LE(std::fabs(gf_normaliseRad(tangent)) * kRadToDeg, c.turnsInMostDeg);
+            continue;
+        }
         EXPECT_LT(metresBetween(point, standPoint(3)), 0.01);
         EXPECT_NEAR(gf_normaliseRad(tangent) * kRadToDeg, 0.0, 0.1) << "along the stand's axis";
     }

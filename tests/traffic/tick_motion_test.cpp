@@ -127,6 +127,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         bool takeOffSeen = false;
         std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
         std::optional<double> headingFieldDeg = std::nullopt;  // its sample's heading field
+        bool alongACurve = false;  // the step is along a curve of its own (its way onto a stand, say)
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -138,6 +139,11 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"pushed back, the tail 40 degrees off", SizeCategory::Large, AcPhase::pushing_back, 220.0, 0.05, 0.3,
          2 * rate, true},
         {"creeping 90 degrees off, its stream at rest there", SizeCategory::Large, AcPhase::taxi, 90.0, 0.005, 1.0, 0.0},
+        // A curve of its own is no noisy way: however slow, it steers round
+        // onto it nose first rather than sliding along it sideways.
+        {"creeping along a curve of its own 40 degrees off: turning, creeping ahead", SizeCategory::Large,
+         AcPhase::parking, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt,
+         std::nullopt, true},
         {"a helicopter side-stepping 90 degrees off", SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, 0.0},
         // Hover-taxiing at 6 m/s its reports a few seconds apart lie near:
         // it still goes nose first.
@@ -252,6 +258,15 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = c.metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;
         ac.lonStep = c.metres * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        if (c.alongACurve) {
+            const double eastScale = 111132.95 * std::cos(kLat * kDegToRad);
+            const auto along = [&](double m) {
+                return GeoPoint{kLat + m * std::cos(c.wayDeg * kDegToRad) / 111132.95,
+                                kLon + m * std::sin(c.wayDeg * kDegToRad) / eastScale};
+            };
+            gf_setCurve(ac, along(10.0), along(20.0));
+            ac.curve.tStep = c.metres / 20.0;
+        }
         lf_followCurve(ac);
         const double made = std::hypot((ac.lat - kLat) * 111132.95,
                                        (ac.lon - kLon) * 111132.95 * std::cos(kLat * kDegToRad));

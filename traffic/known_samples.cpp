@@ -963,7 +963,8 @@ void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     // comes down there now. Flagged on the ground, both, it may have
     // hover-taxied there: it goes on so.)
     const PosSample* next = gf_heardAfter(aircraft, sample);
-    const bool flaggedUp = sample.flagFlipped != 0 || (next != nullptr && (next->airborne != 0 || next->flagFlipped != 0));
+    const bool flaggedUp =
+        sample.flagFlipped != 0 || (next != nullptr && (next->airborne != 0 || next->flagFlipped != 0));
     const bool comesDownThere = onTheGround && nm > kHopFromNm && sample.groundSpeedKt < kHoverTaxiKt && flaggedUp;
     if ((!onTheGround && !hovering) || nm <= kScatterReachNm || lf_silenceBeforeS(aircraft, sample) < kFeedPauseS ||
         (!lf_standsThere(aircraft, sample) && !comesDownThere))
@@ -981,6 +982,9 @@ void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     hop.groundSpeedKt = hop.trueAirspeedKt = kHopKt;
     hop.trackDeg = gf_bearingRad(gf_samplePoint(last), gf_samplePoint(sample)) * kRadToDeg;
     hop.dueTick = static_cast<std::int32_t>(from + gf_roundTicks(nm * kTicksPerHour / kHopKt));
+    // (Hovering, it leaves at that pace too: the way through the air goes at
+    // the pace of its ends.)
+    if (hovering) queue.back().groundSpeedKt = kHopKt;
     queue.push_back(hop);
     sample.dueTick = hop.dueTick + kSetDownTicks;
     // (Coming down there slower than it hover-taxies on, it stands where it

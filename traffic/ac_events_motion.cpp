@@ -61,13 +61,23 @@ void touchDown(LiveAc& aircraft) {
 // A helicopter set down (where its stream came down, or hovering where it
 // fell quiet) is on the ground at once: it stands there, where its samples
 // on the ground standing about the spot, a few metres of the feed's noise
-// off, put it.
+// off, put it. Set down before its delayed stream came to rest, it
+// hover-taxies on to where that stands, farther than the noise (it came down
+// short, where its last report in the air, still moving, put it); after, it
+// stands where it is, as far as reports scatter: a move now would be one its
+// stream does not make.
 void setDown(LiveAc& aircraft) {
     gf_setPhase(aircraft, AcPhase::taxi);
     aircraft.latStep = aircraft.lonStep = 0.0;
+    if (aircraft.samples.empty()) return;
+    // (The report's own time: the sample's due may have been put back.)
+    const PosSample& front = aircraft.samples.front();
+    const std::int32_t restedTick = front.streamTick != 0 ? front.streamTick : front.dueTick;
+    const double reachNm =
+        restedTick > g_tick.load(std::memory_order_relaxed) ? kStandingNoiseNm : kScatterReachNm;
     for (PosSample& sample : aircraft.samples) {
         if (sample.airborne != 0 || sample.groundSpeedKt >= kStandsBelowKt ||
-            gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample)) > kScatterReachNm)
+            gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample)) > reachNm)
             break;
         sample.lat = aircraft.lat;
         sample.lon = aircraft.lon;

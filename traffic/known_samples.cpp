@@ -83,6 +83,8 @@ constexpr double kHopFromNm = 200.0 / kMetersPerNm;
 constexpr double kHopHeightFt = 15.0;
 constexpr double kHopKt = 40.0;
 constexpr double kHoverTaxiKt = 30.0;
+// Slower than this, a helicopter low in the air comes down where it is.
+constexpr double kSetsDownKt = 10.0;
 constexpr std::int32_t kSetDownTicks = 500;
 constexpr std::int64_t kWeekTicks = 60480000;
 
@@ -956,8 +958,16 @@ void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     const bool onTheGround = aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && last.airborne == 0;
     const bool hovering = aircraft.groundMode == 0 && last.airborne != 0 && last.stationary != 0;
     const double nm = distanceNm(last, sample);
+    // (Resumed a hop's way off, slower than it air-taxies, the feed flagging
+    // the report or the one after it in the air, it flew there unheard and
+    // comes down there now. Flagged on the ground, both, it may have
+    // hover-taxied there: it goes on so.)
+    const PosSample* next = gf_heardAfter(aircraft, sample);
+    const bool flaggedUp =
+        sample.flagFlipped != 0 || (next != nullptr && (next->airborne != 0 || next->flagFlipped != 0));
+    const bool comesDownThere = onTheGround && nm > kHopFromNm && sample.groundSpeedKt < kHoverTaxiKt && flaggedUp;
     if ((!onTheGround && !hovering) || nm <= kScatterReachNm || lf_silenceBeforeS(aircraft, sample) < kFeedPauseS ||
-        !lf_standsThere(aircraft, sample))
+        (!lf_standsThere(aircraft, sample) && !comesDownThere))
         return;
     const std::int64_t from = std::max<std::int64_t>(now(), last.dueTick);
     if (onTheGround && nm <= kHopFromNm) {
@@ -972,8 +982,14 @@ void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     hop.groundSpeedKt = hop.trueAirspeedKt = kHopKt;
     hop.trackDeg = gf_bearingRad(gf_samplePoint(last), gf_samplePoint(sample)) * kRadToDeg;
     hop.dueTick = static_cast<std::int32_t>(from + gf_roundTicks(nm * kTicksPerHour / kHopKt));
+    // (Hovering, it leaves at that pace too: the way through the air goes at
+    // the pace of its ends.)
+    if (hovering) queue.back().groundSpeedKt = kHopKt;
     queue.push_back(hop);
     sample.dueTick = hop.dueTick + kSetDownTicks;
+    // (Coming down there slower than it hover-taxies on, it stands where it
+    // sets down: its reports standing about the spot leave it there.)
+    if (sample.groundSpeedKt < kSetsDownKt) sample.groundSpeedKt = 0.0;
     if (onTheGround) lf_towedTakeOff(aircraft);
 }
 

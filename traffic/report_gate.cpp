@@ -1220,9 +1220,15 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
 // still tell.
 constexpr double kStaysOnTheGround = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& report, bool due) {
+std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report, bool due) {
     if (!isHelicopter(aircraft) || report.airborne != 0 || report.groundSpeedKt < kHelicopterAirTaxiKt)
         return kStaysOnTheGround;
+    // (Faster than any hover-taxi by its field and by its way from the
+    // report before, within that one's reach, it air-taxies: up as high as
+    // one does.)
+    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt &&
+        withinItsPace(anchor, report))
+        return fieldHeightFt(aircraft) + kHelicopterWellUpFt;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -1309,7 +1315,7 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             return stray && *stray ? Verdict::drop : Verdict::take;
         }
     } else if (report.airborne == 0 && isHelicopter(aircraft)) {
-        const std::optional<double> upFt = liftedLow(aircraft, report, due);
+        const std::optional<double> upFt = liftedLow(aircraft, anchor, report, due);
         if (!upFt) return Verdict::wait;
         if (!std::isnan(*upFt)) {
             report.airborne = 1;

@@ -791,6 +791,13 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
          .route = helicopterAirTaxiing(30, 25, 400, 70), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
          .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
          .liftsOffWithinS = 10.0},
+        // The feed quiet from before it lifts off until it comes down on the
+        // other spot, low and slow, a hop's way off where the aircraft
+        // stands: it flies there low rather than taxiing on the ground.
+        {.name = "a helicopter air-taxiing 40 ft up at 45 kt 800 m, the feed quiet until it comes down",
+         .route = helicopterAirTaxiing(40, 45, 800, 55), .kind = Kind::helicopter, .gridOrigin = pointAt(0, 0),
+         .type = "EC35", .p95M = 1000.0, .medianM = 1000.0, .fastestTaxiKt = 41.0, .highestFt = 70.0,
+         .liftsOffWithinS = 10.0},
         // The feed quiet all the while it air-taxied, then heard once
         // standing on the other spot before it lifts off again: the aircraft
         // flies there low rather than taxiing on the ground, and is up when

@@ -1040,6 +1040,41 @@ TEST_F(KnownSamples, AFittingSampleEndsAHoldAndInTheAirOnlyAheadFits) {
     }
 }
 
+// A helicopter hovering where its stream fell quiet, the stream resuming
+// standing on the ground far off: it flies there low at a hop's pace, from
+// where it hovers at that pace too (the way through the air goes at the pace
+// of its ends), rather than creeping off at half of it. Resumed within the
+// reach of a scatter, it stays.
+TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
+    struct Case {
+        const char* name;
+        double offM;
+        std::size_t queued;
+        double leavesKt;
+    };
+    const Case cases[] = {
+        {"resumed 1000 m off", 1000.0, 3, 40.0},
+        {"resumed 20 m off", 20.0, 2, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        LiveAc& aircraft = place("EC35", AcPhase::flying, taxiway(2), 90.0);
+        ASSERT_EQ(aircraft.sizeCategory, SizeCategory::Rotorcraft);
+        aircraft.groundMode = 0;
+        aircraft.samples.front().altitudeFt = 55.0;
+        aircraft.samples.front().airborne = 1;
+        aircraft.samples.front().stationary = 1;
+        PosSample report = sampleAt(moved({aircraft.lat, aircraft.lon}, 270.0, c.offM), 0.0, g_tick + 3000);
+        report.streamTick = report.dueTick;
+        report.silenceS = 90;
+        decodeExisting(aircraft, report);
+        ASSERT_EQ(aircraft.samples.size(), c.queued);
+        EXPECT_EQ(aircraft.samples.front().groundSpeedKt, c.leavesKt);
+        if (c.queued == 3) EXPECT_EQ(aircraft.samples[1].airborne, 1);
+    }
+}
+
 TEST_F(KnownSamples, TwoStandingSamplesReleaseTheFrontAndANewDueTickIsNeverEarlier) {
     LiveAc& aircraft = taxiing(1);
     aircraft.samples.front().groundSpeedKt = 0.0;

@@ -1179,6 +1179,12 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // already.
         {"a helicopter air-taxiing off 45 ft up at 25 kt, its first reports flagged on the ground",
          {{0, 0, 0, 0}, {6, 0, 60, 24}, {9, 0, 99, 25}, {12, 0, 138, 25}, {15, 0, 176, 25, 45}}},
+        // Off its pad straight to an air-taxi 40 ft up at 46 kt, faster than
+        // any hover-taxi by its fields and by its way, every report flagged
+        // on the ground for 24 s: up from the first of them.
+        {"a helicopter air-taxiing off 40 ft up at 46 kt, its reports flagged on the ground for 24 s",
+         {{0, 0, 0, 0}, {4, 0, 80, 44}, {8, 0, 170, 46}, {12, 0, 262, 46}, {16, 0, 354, 46}, {20, 0, 446, 46},
+          {24, 0, 538, 46}}},
         // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
         // and lower as it comes down onto its next spot.
         {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",

@@ -539,6 +539,13 @@ TEST_F(TickMotion, OnGroundReports) {
         bool groundMode;
         double throttlePercent;  // of the controls block; 0 = none written
         double altitudeAfter;
+        // A helicopter's one sample on the ground, standing this far north of
+        // where it sets down (none: the samples above), its report due in the
+        // delayed stream this many ticks after now (before it: less than 0),
+        // and whether the sample is moved to where it set down.
+        std::optional<double> spotAheadM = std::nullopt;
+        std::int32_t spotDueInTicks = 0;
+        bool spotMovedToIt = false;
     };
     const Case cases[] = {
         {"landing airliner", SizeCategory::Large, AcPhase::flying, 1, 3, 0, 1, 1, 0, true, true, 100, 1009},
@@ -549,6 +556,16 @@ TEST_F(TickMotion, OnGroundReports) {
         {"still in the air", SizeCategory::Large, AcPhase::flying, 1, 3, 0, 0, 1, 0, false, false, 0, 1050},
         {"taking off", SizeCategory::Large, AcPhase::take_off, 0, 0, 0, 1, 50, 0, false, false, 0, 1009},
         {"already on the ground", SizeCategory::Large, AcPhase::taxi, 0, 0, 0, 1, 1, 1, false, true, 0, 1009},
+        // Come down short of where its delayed stream comes to rest (its last
+        // report in the air still moving), it hover-taxies on there; come
+        // down after its stream came to rest, it stands where it set down,
+        // its reports about the spot as far off as a coarse grid puts them.
+        {"a helicopter set down 25 m short of where its stream comes to rest", SizeCategory::Rotorcraft,
+         AcPhase::flying, 0, 0, 0, 1, 1, 0, false, true, 0, 1009, 25.0, 300, false},
+        {"a helicopter set down 5 m off where its stream comes to rest", SizeCategory::Rotorcraft, AcPhase::flying, 0,
+         0, 0, 1, 1, 0, false, true, 0, 1009, 5.0, 300, true},
+        {"a helicopter set down 25 m off where its stream rests already", SizeCategory::Rotorcraft, AcPhase::flying, 0,
+         0, 0, 1, 1, 0, false, true, 0, 1009, 25.0, -300, true},
     };
     for (const Case& c : cases) {
         freshCase();
@@ -561,8 +578,20 @@ TEST_F(TickMotion, OnGroundReports) {
         ac.rotationCounter = c.rotationCounter;
         ac.groundMode = c.groundModeBefore;
         ac.altitudeFt = 1050.0;
+        if (c.spotAheadM) {
+            const std::int32_t due = g_tick.load() + c.spotDueInTicks;
+            ac.samples = {sampleAt(kLat + *c.spotAheadM / kMetresPerDegreeLat, kLon, 0, 0, 0, due)};
+            ac.samples.front().streamTick = due;
+            ac.lat = kLat;
+            ac.lon = kLon;
+        }
         gf_pushAcEvent({ac.objectId, c.onGround, 0, AcEventKind::onGround, 1000.0, 42.0});
         gf_handleAcEvents();
+        if (c.spotAheadM) {
+            const double offM = gf_distanceNm(gf_samplePoint(ac.samples.front()), GeoPoint{kLat, kLon}) * kMetersPerNm;
+            EXPECT_NEAR(offM, c.spotMovedToIt ? 0.0 : *c.spotAheadM, 0.1) << c.name;
+            EXPECT_EQ(ac.phase, AcPhase::taxi) << c.name;
+        }
         EXPECT_EQ(ac.landed != 0, c.landed) << c.name;
         EXPECT_EQ(ac.groundMode != 0, c.groundMode) << c.name;
         EXPECT_EQ(ac.altAboveGround, 42.0) << c.name;

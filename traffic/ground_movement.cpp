@@ -76,7 +76,7 @@ constexpr std::int64_t kPauseTicks = 2000;
 // An aircraft this far off the way a stream comes back along towards it
 // turns in onto the way this far short of where it meets it (see lf_leadIn).
 constexpr double kLeadInAsideM = 70.0;
-constexpr double kLeadInRad = 25.0 * kDegToRad;
+constexpr double kLeadInRad = 20.0 * kDegToRad;
 constexpr double kLeadInWayLeastM = 60.0;
 // At its last sample this long after it fell due, the aircraft waited there.
 constexpr std::int64_t kWaitedAtTheLastTicks = 500;
@@ -1199,9 +1199,12 @@ bool lf_leadInAnew(LiveAc& aircraft) {
         kLeadInRad * kRadToDeg + 1.0)
         return false;
     // (A stream going on away from the aircraft leaves it making for the
-    // report it turns in to.)
-    const std::size_t newest = lf_newestComingBack(aircraft, 1);
-    if (newest == 0) return true;
+    // report it turns in to; one coming back towards it moves the turn-in
+    // on with it, as far short of the newest report as of the first.)
+    const FlatPoint here = gf_flatFrom(gf_samplePoint(queue[1]), gf_acPoint(aircraft));
+    if (here.northM * std::cos(way) + here.eastM * std::sin(way) <= 0.0) return true;
+    const std::size_t newest = lf_newestTaxiing(aircraft, 1);
+    if (newest == 1) return true;
     // The stream's way as its reports since show it, far enough apart that
     // the feed's scatter tilts it little.
     if (distanceNm(queue[1], queue[newest]) * kMetersPerNm >= kLeadInWayLeastM)

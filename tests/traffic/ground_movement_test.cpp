@@ -751,7 +751,7 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
 // round by where the stream resumed. A stream that goes on away from it, or
 // no pause made up, leaves the leg as it was. With the stream's way 100 m
 // north of it, it turns in onto the way short of the newest report, from a
-// point of its own 70 m beside the way (its side) and 150 m back along it,
+// point of its own 70 m beside the way (its side) and 190 m back along it,
 // so as to come onto it nose first rather than meet its stream head on.
 TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
     struct Case {
@@ -761,6 +761,8 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         bool meets;
         double northM = 40.0;  // how far north of the aircraft the stream's way lies
         bool turnsIn = false;
+        // A report heard this much farther on once the aircraft set off (none: 0).
+        double heardOnM = 0.0;
     };
     const Case cases[] = {
         {"the stream taxiing back west", 270.0, true, true},
@@ -768,6 +770,7 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         {"no pause made up", 270.0, false, false},
         {"the stream taxiing back west 100 m north", 270.0, true, true, 100.0, true},
         {"the stream taxiing on east 100 m north", 90.0, true, false, 100.0},
+        {"the stream taxiing back west 100 m north, heard 20 m on", 270.0, true, true, 100.0, true, 20.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -786,8 +789,17 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
             on.streamTick = resumed.streamTick + 1600 * k;
             aircraft.samples.push_back(on);
         }
-        const GeoPoint newest = pointOf(aircraft.samples.back());
+        GeoPoint newest = pointOf(aircraft.samples.back());
         gf_meetTheStream(aircraft);
+        if (c.heardOnM > 0.0) {
+            // Its turn-in moves on as far with the stream, however little
+            // nearer the aircraft that brings the newest report.
+            PosSample on = sampleAt(moved(newest, c.wayDeg, c.heardOnM), 12.0, g_tick + 5004);
+            on.streamTick = aircraft.samples.back().streamTick + 200;
+            aircraft.samples.push_back(on);
+            newest = pointOf(on);
+            gf_meetTheStream(aircraft);
+        }
         if (!c.meets) {
             EXPECT_EQ(aircraft.samples.size(), 4U);
             EXPECT_EQ(aircraft.samples.front().dueTick, g_tick + 5000);
@@ -796,7 +808,7 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         ASSERT_EQ(aircraft.samples.size(), c.turnsIn ? 2U : 1U);
         const PosSample& target = aircraft.samples.back();
         EXPECT_LT(metresBetween(pointOf(target), newest), 0.1);
-        const GeoPoint in = c.turnsIn ? moved(moved(newest, 90.0, 70.0 / std::tan(25.0 * kDegToRad)), 180.0, 70.0)
+        const GeoPoint in = c.turnsIn ? moved(moved(newest, 90.0, 70.0 / std::tan(20.0 * kDegToRad)), 180.0, 70.0)
                                       : newest;
         if (c.turnsIn) {
             const PosSample& turnIn = aircraft.samples.front();

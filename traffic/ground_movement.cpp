@@ -1143,6 +1143,11 @@ std::size_t lf_newestTaxiing(const LiveAc& aircraft, std::size_t from) {
 // a stream coming back its way head on and turn about on the line, or
 // cross the line of one going on across its way.)
 std::optional<PosSample> lf_leadIn(const LiveAc& aircraft, const PosSample& to, double way) {
+    // (A run the stream lines up for and rolls on is joined as a run.)
+    const bool runAhead = std::any_of(aircraft.samples.begin(), aircraft.samples.end(), [&](const PosSample& s) {
+        return s.airborne != 0 || s.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
+    });
+    if (runAhead) return std::nullopt;
     const GeoPoint at = gf_samplePoint(to);
     const FlatPoint here = gf_flatFrom(at, gf_acPoint(aircraft));
     const double aside = -here.northM * std::sin(way) + here.eastM * std::cos(way);

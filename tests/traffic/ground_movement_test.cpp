@@ -763,6 +763,7 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         bool turnsIn = false;
         // A report heard this much farther on once the aircraft set off (none: 0).
         double heardOnM = 0.0;
+        double lastKt = 12.0;  // the newest report's speed field
     };
     const Case cases[] = {
         {"the stream taxiing back west", 270.0, true, true},
@@ -771,6 +772,8 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         {"the stream taxiing back west 100 m north", 270.0, true, true, 100.0, true},
         {"the stream taxiing on east 100 m north", 90.0, true, false, 100.0},
         {"the stream taxiing back west 100 m north, heard 20 m on", 270.0, true, true, 100.0, true, 20.0},
+        // A run it lines up for is joined as a run (see gf_joinTheRunAhead).
+        {"the stream taxiing north, then rolling", 0.0, true, false, 40.0, false, 0.0, 60.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -785,7 +788,7 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         resumed.streamTick = g_tick - 6000;
         aircraft.samples = {resumed};
         for (int k = 1; k <= 3; ++k) {
-            PosSample on = sampleAt(moved(resumedAt, c.wayDeg, 100.0 * k), 12.0, g_tick + 5000 + k);
+            PosSample on = sampleAt(moved(resumedAt, c.wayDeg, 100.0 * k), k == 3 ? c.lastKt : 12.0, g_tick + 5000 + k);
             on.streamTick = resumed.streamTick + 1600 * k;
             aircraft.samples.push_back(on);
         }

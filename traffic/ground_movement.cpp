@@ -75,6 +75,11 @@ constexpr double kPositionsShare = 1.25;
 constexpr std::int64_t kLongSpanTicks = 1000;
 // Samples this far apart in the stream bridge a pause of the feed.
 constexpr std::int64_t kPauseTicks = 2000;
+// An aircraft this far off the way a stream comes back along towards it
+// turns in onto the way this far short of where it meets it (see lf_leadIn).
+constexpr double kLeadInAsideM = 70.0;
+constexpr double kLeadInRad = 20.0 * kDegToRad;
+constexpr double kLeadInWayLeastM = 60.0;
 // At its last sample this long after it fell due, the aircraft waited there.
 constexpr std::int64_t kWaitedAtTheLastTicks = 500;
 // A landing's roll-out is down to a taxi's pace this long after the feed
@@ -1096,6 +1101,126 @@ double lf_unheardBeforeS(const LiveAc& aircraft, const PosSample& report) {
     return std::max(static_cast<double>(report.silenceS),
                     afterJumps ? gf_secondsSinceTakenBefore(aircraft, report) : 0.0);
 }
+
+// The newest report on the ground the stream went to from the queued one
+// at `from` (the resumed one, or where the aircraft turns in), nearer the
+// aircraft and on its side of it: the stream came back its way, not on
+// round a corner away from it. 0: none.
+std::size_t lf_newestComingBack(const LiveAc& aircraft, std::size_t from) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    const GeoPoint here = gf_acPoint(aircraft);
+    const GeoPoint target = gf_samplePoint(queue[from]);
+    const double toTargetNm = gf_distanceNm(here, target);
+    std::size_t meet = 0;
+    for (std::size_t k = from + 1; k < queue.size(); ++k) {
+        const PosSample& s = queue[k];
+        if (s.airborne != 0 || s.streamTick == 0 || s.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory)) break;
+        const double back = std::fabs(
+            gf_normaliseRad(gf_bearingRad(target, gf_samplePoint(s)) - gf_bearingRad(target, here)));
+        if (gf_distanceNm(here, gf_samplePoint(s)) < toTargetNm - kScatterReachNm && back < kPi / 2.0) meet = k;
+    }
+    return meet;
+}
+
+// The newest report on the ground at taxi pace queued after the one at
+// `from`, the way the stream went on from it as far as it is heard.
+std::size_t lf_newestTaxiing(const LiveAc& aircraft, std::size_t from) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    std::size_t newest = from;
+    for (std::size_t k = from + 1; k < queue.size(); ++k) {
+        const PosSample& s = queue[k];
+        if (s.airborne != 0 || s.streamTick == 0 || s.stationary != 0 ||
+            s.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory))
+            break;
+        newest = k;
+    }
+    return newest;
+}
+
+// Where the aircraft, making up a pause towards a report from which the
+// stream goes on along a line (radians `way`) well off to the aircraft's
+// side, turns in onto the line: a point of its own beside the line, short
+// of the report, from which it comes onto the line nose first along the
+// stream's way, at taxi speed. None when it lies near the line already, or
+// on the way in from there. (Driving at the report straight, it would meet
+// a stream coming back its way head on and turn about on the line, or
+// cross the line of one going on across its way.)
+std::optional<PosSample> lf_leadIn(const LiveAc& aircraft, const PosSample& to, double way) {
+    // (A run the stream lines up for and rolls on is joined as a run.)
+    const bool runAhead = std::any_of(aircraft.samples.begin(), aircraft.samples.end(), [&](const PosSample& s) {
+        return s.airborne != 0 || s.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory);
+    });
+    if (runAhead) return std::nullopt;
+    const GeoPoint at = gf_samplePoint(to);
+    const FlatPoint here = gf_flatFrom(at, gf_acPoint(aircraft));
+    const double aside = -here.northM * std::sin(way) + here.eastM * std::cos(way);
+    const double off = gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), at) - way);
+    if (std::fabs(aside) < kLeadInAsideM || std::fabs(off) <= kLeadInRad) return std::nullopt;
+    const double back = kLeadInAsideM / std::tan(kLeadInRad);
+    const double side = aside > 0.0 ? kLeadInAsideM : -kLeadInAsideM;
+    const FlatPoint in{-back * std::cos(way) - side * std::sin(way), -back * std::sin(way) + side * std::cos(way)};
+    const GeoPoint point = gf_pointFrom(at, in);
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    PosSample lead = to;
+    lead.lat = point.lat;
+    lead.lon = point.lon;
+    lead.groundSpeedKt = lead.trueAirspeedKt = taxiKt;
+    lead.trackDeg = way * kRadToDeg;
+    lead.streamTick = 0;
+    lead.silenceS = 0.0F;
+    lead.stationary = 0;
+    lead.airborne = 0;
+    const double nm = gf_distanceNm(gf_acPoint(aircraft), point);
+    lead.dueTick = gsl::narrow<std::int32_t>(now() + std::max(gf_roundTicks(nm * kTicksPerHour / taxiKt), kMinSampleTicks));
+    return lead;
+}
+
+// The front report the aircraft makes for across a pause, the stream going
+// on from it along `way`: due no sooner than the aircraft gets there at taxi
+// speed, by way of where it turns in onto the stream's way when it lies well
+// off it.
+void lf_meetAt(LiveAc& aircraft, double way) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    PosSample& target = queue.front();
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    const std::optional<PosSample> lead = lf_leadIn(aircraft, target, way);
+    const std::int64_t leadTick = lead ? lead->dueTick : static_cast<std::int64_t>(now());
+    const GeoPoint from = lead ? gf_samplePoint(*lead) : gf_acPoint(aircraft);
+    const double nm = gf_distanceNm(from, gf_samplePoint(target));
+    const std::int64_t slowest = leadTick + std::max(gf_roundTicks(nm * kTicksPerHour / taxiKt), kMinSampleTicks);
+    target.dueTick = gsl::narrow<std::int32_t>(std::max<std::int64_t>(target.streamTick, slowest));
+    lf_dueAsTheStreamSaid(queue);
+    if (lead) queue.push_front(*lead);
+    lf_straightAt(aircraft, queue.front());
+}
+
+// On its way to where it turns in onto the stream's way (see lf_leadIn), the
+// aircraft hears the stream come on along it: it turns in short of the
+// newest report instead, so as to come onto the stream's way as the stream
+// gets there. True when it is on such a way.
+bool lf_leadInAnew(LiveAc& aircraft) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    const PosSample& lead = queue.front();
+    if (lead.streamTick != 0 || lead.trackDeg == 0.0 || queue[1].streamTick == 0 || queue[1].airborne != 0) return false;
+    double way = lead.trackDeg * kDegToRad;
+    if (gf_headingDifferenceDeg(way, gf_bearingRad(gf_samplePoint(lead), gf_samplePoint(queue[1]))) >
+        kLeadInRad * kRadToDeg + 1.0)
+        return false;
+    // (A stream going on away from the aircraft leaves it making for the
+    // report it turns in to; one coming back towards it moves the turn-in
+    // on with it, as far short of the newest report as of the first.)
+    const FlatPoint here = gf_flatFrom(gf_samplePoint(queue[1]), gf_acPoint(aircraft));
+    if (here.northM * std::cos(way) + here.eastM * std::sin(way) <= 0.0) return true;
+    const std::size_t newest = lf_newestTaxiing(aircraft, 1);
+    if (newest == 1) return true;
+    // The stream's way as its reports since show it, far enough apart that
+    // the feed's scatter tilts it little.
+    if (distanceNm(queue[1], queue[newest]) * kMetersPerNm >= kLeadInWayLeastM)
+        way = gf_bearingRad(gf_samplePoint(queue[1]), gf_samplePoint(queue[newest]));
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(newest));
+    lf_meetAt(aircraft, way);
+    return true;
+}
 }  // namespace
 
 void gf_retimeLegForARoll(LiveAc& aircraft) {
@@ -1179,31 +1304,22 @@ void gf_meetTheStream(LiveAc& aircraft) {
     if (aircraft.makingUpAPause == 0 || aircraft.phase != AcPhase::taxi || aircraft.takeOffSeen != 0 ||
         aircraft.sizeCategory == SizeCategory::Rotorcraft || queue.size() < 2 || aircraft.groundMode == 0)
         return;
+    if (lf_leadInAnew(aircraft)) return;
     const PosSample& front = queue.front();
     if (front.streamTick == 0 || front.airborne != 0) return;
-    const GeoPoint here = gf_acPoint(aircraft);
-    const double toFrontNm = gf_distanceNm(here, gf_samplePoint(front));
-    // The newest report on the ground the stream went to from the resumed
-    // one, nearer the aircraft and on its side of the resumed one (the
-    // stream came back its way, not on round a corner away from it).
-    std::size_t meet = 0;
-    for (std::size_t k = 1; k < queue.size(); ++k) {
-        const PosSample& s = queue[k];
-        if (s.airborne != 0 || s.streamTick == 0 || s.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory)) break;
-        const double back = std::fabs(gf_normaliseRad(gf_bearingRad(gf_samplePoint(front), gf_samplePoint(s)) -
-                                                      gf_bearingRad(gf_samplePoint(front), here)));
-        if (gf_distanceNm(here, gf_samplePoint(s)) < toFrontNm - kScatterReachNm && back < kPi / 2.0) meet = k;
+    const std::size_t meet = lf_newestComingBack(aircraft, 0);
+    if (meet == 0) {
+        // The stream goes on from the resumed report away from the aircraft
+        // or across its way: it comes onto the stream's way there nose first.
+        const std::size_t newest = lf_newestTaxiing(aircraft, 0);
+        if (distanceNm(front, queue[newest]) * kMetersPerNm < kLeadInWayLeastM) return;
+        const double way = gf_bearingRad(gf_samplePoint(front), gf_samplePoint(queue[newest]));
+        if (lf_leadIn(aircraft, front, way)) lf_meetAt(aircraft, way);
+        return;
     }
-    if (meet == 0) return;
+    const double way = gf_bearingRad(gf_samplePoint(front), gf_samplePoint(queue[meet]));
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(meet));
-    PosSample& target = queue.front();
-    const double nm = gf_distanceNm(here, gf_samplePoint(target));
-    const std::int64_t slowest =
-        static_cast<std::int64_t>(now()) +
-        std::max(gf_roundTicks(nm * kTicksPerHour / gf_taxiCeilingKt(aircraft.sizeCategory)), kMinSampleTicks);
-    target.dueTick = gsl::narrow<std::int32_t>(std::max<std::int64_t>(target.streamTick, slowest));
-    lf_dueAsTheStreamSaid(queue);
-    lf_straightAt(aircraft, target);
+    lf_meetAt(aircraft, way);
 }
 
 void gf_retimeLegForARunAhead(LiveAc& aircraft, const PosSample& sample) {

@@ -56,6 +56,10 @@ void gf_joinTheRunAhead(LiveAc& aircraft);
 // Making up a pause of the feed towards the report the stream resumed with,
 // the aircraft learns the stream taxied on from there back towards it: it
 // heads for the newest such report, not round by where the stream resumed.
+// Well off the way the stream goes on from the report it makes for (back
+// towards it, or away across its way), it turns in onto that way short of
+// the report, nose first along it, rather than meeting its stream head on
+// or crossing the way.
 void gf_meetTheStream(LiveAc& aircraft);
 // The speed the positions of the queued samples show from sample `from` to
 // the first one ten seconds or more of the stream later (0: none that far),

@@ -346,6 +346,19 @@ Route taxiThroughAPause(double kt, double pauseS) {
     return route;
 }
 
+// Lined up westwards at east -200, the take-off rejected at 60 kt and the
+// feed quiet for 140 s from 20 s into the roll: the roll-out, the turn-off
+// north at the runway's west end and the first of the taxi back east along
+// the taxiway all unheard; then on east along the taxiway to east 200.
+Route rejectedTakeOffTurningOffInAPause() {
+    Route route(-100, 400, std::nullopt, 15);
+    ground_test::lineUp(route, -1, -200, 15, 0.0);
+    route.pause(20, 140);
+    ground_test::rejectedTakeOff(route, -1, ground_test::performanceOf(SizeCategory::Large), 60);
+    ground_test::turnOffToTaxiway(route, -1, 1, 12);
+    return ground_test::taxiTo(route, 200, 12);
+}
+
 // Born on stand S3: pushed back, standing 40 s where the push ended, then
 // taxiing off east while the feed is quiet for 100 s, and on along the
 // taxiway at 15 kt.
@@ -886,6 +899,14 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "towed tail first 250 m, its reports scattering 6 m", .route = towedTailFirstThroughAPause(0),
          .kind = Kind::pushedAway, .gridOrigin = pointAt(0, 0), .p95M = 1000.0, .medianM = 1000.0,
          .pushLimitS = 25.0, .scatterM = 6.0, .standsAfterItsPush = false, .noseAlongItsRoute = true},
+        // Its take-off rejected, the roll-out and the turn-off hidden by a
+        // pause of the feed, the stream comes back along the taxiway towards
+        // the aircraft still on the runway: it makes for the taxiway nose
+        // first along the stream's way and turns in behind its stream,
+        // rather than meeting it head on and turning about on the taxiway.
+        {.name = "a rejected take-off, its turn-off hidden by a pause of 140 s",
+         .route = rejectedTakeOffTurningOffInAPause(), .kind = Kind::taxi, .gridOrigin = pointAt(0, 0),
+         .p95M = 1000.0, .medianM = 1000.0, .noseAlongItsRoute = true},
         {.name = "a departure from 29 m off its stand's centre, pushed at 3 kt",
          .route = departureFromOffTheStandsCentre(), .kind = Kind::pushedAway, .gridOrigin = pointAt(-10.4, 153),
          .p95M = 40.0, .medianM = 12.0, .pushLimitS = 25.0, .noseAlongItsRoute = true},

@@ -746,21 +746,34 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
 }
 
 // Making up a pause towards the report the stream resumed with (500 m east,
-// 100 m north), the aircraft learns the stream taxied on from there back
+// 40 m north), the aircraft learns the stream taxied on from there back
 // its way: it heads for the newest such report, at taxi speed at most, not
 // round by where the stream resumed. A stream that goes on away from it, or
-// no pause made up, leaves the leg as it was.
+// no pause made up, leaves the leg as it was. With the stream's way 100 m
+// north of it, it turns in onto the way short of the newest report, from a
+// point of its own 70 m beside the way (its side) and 190 m back along it,
+// so as to come onto it nose first rather than meet its stream head on.
 TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
     struct Case {
         const char* name;
         double wayDeg;  // the way the stream taxies on from the resumed report
         bool makingUp;
         bool meets;
+        double northM = 40.0;  // how far north of the aircraft the stream's way lies
+        bool turnsIn = false;
+        // A report heard this much farther on once the aircraft set off (none: 0).
+        double heardOnM = 0.0;
+        double lastKt = 12.0;  // the newest report's speed field
     };
     const Case cases[] = {
         {"the stream taxiing back west", 270.0, true, true},
         {"the stream taxiing on east", 90.0, true, false},
         {"no pause made up", 270.0, false, false},
+        {"the stream taxiing back west 100 m north", 270.0, true, true, 100.0, true},
+        {"the stream taxiing on east 100 m north", 90.0, true, false, 100.0},
+        {"the stream taxiing back west 100 m north, heard 20 m on", 270.0, true, true, 100.0, true, 20.0},
+        // A run it lines up for is joined as a run (see gf_joinTheRunAhead).
+        {"the stream taxiing north, then rolling", 0.0, true, false, 40.0, false, 0.0, 60.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -769,31 +782,49 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         const GeoPoint start{aircraft.lat, aircraft.lon};
         aircraft.heading = 80.0 * kDegToRad;
         aircraft.makingUpAPause = c.makingUp ? 1 : 0;
-        const GeoPoint resumedAt = moved(moved(start, 0.0, 100.0), 90.0, 500.0);
+        const GeoPoint resumedAt = moved(moved(start, 0.0, c.northM), 90.0, 500.0);
         // (The stream's times long past: the aircraft is late for all.)
         PosSample resumed = sampleAt(resumedAt, 0.0, g_tick + 5000);
         resumed.streamTick = g_tick - 6000;
         aircraft.samples = {resumed};
         for (int k = 1; k <= 3; ++k) {
-            PosSample on = sampleAt(moved(resumedAt, c.wayDeg, 100.0 * k), 12.0, g_tick + 5000 + k);
+            PosSample on = sampleAt(moved(resumedAt, c.wayDeg, 100.0 * k), k == 3 ? c.lastKt : 12.0, g_tick + 5000 + k);
             on.streamTick = resumed.streamTick + 1600 * k;
             aircraft.samples.push_back(on);
         }
-        const GeoPoint newest = pointOf(aircraft.samples.back());
+        GeoPoint newest = pointOf(aircraft.samples.back());
         gf_meetTheStream(aircraft);
+        if (c.heardOnM > 0.0) {
+            // Its turn-in moves on as far with the stream, however little
+            // nearer the aircraft that brings the newest report.
+            PosSample on = sampleAt(moved(newest, c.wayDeg, c.heardOnM), 12.0, g_tick + 5004);
+            on.streamTick = aircraft.samples.back().streamTick + 200;
+            aircraft.samples.push_back(on);
+            newest = pointOf(on);
+            gf_meetTheStream(aircraft);
+        }
         if (!c.meets) {
             EXPECT_EQ(aircraft.samples.size(), 4U);
             EXPECT_EQ(aircraft.samples.front().dueTick, g_tick + 5000);
             continue;
         }
-        ASSERT_EQ(aircraft.samples.size(), 1U);
-        const PosSample& target = aircraft.samples.front();
+        ASSERT_EQ(aircraft.samples.size(), c.turnsIn ? 2U : 1U);
+        const PosSample& target = aircraft.samples.back();
         EXPECT_LT(metresBetween(pointOf(target), newest), 0.1);
-        const double metres = metresBetween(start, newest);
-        EXPECT_NEAR(target.dueTick - g_tick, metres / kMetersPerNm * kTicksPerHour / 30.0, 2.0) << "at taxi speed";
+        const GeoPoint in = c.turnsIn ? moved(moved(newest, 90.0, 70.0 / std::tan(20.0 * kDegToRad)), 180.0, 70.0)
+                                      : newest;
+        if (c.turnsIn) {
+            const PosSample& turnIn = aircraft.samples.front();
+            EXPECT_LT(metresBetween(pointOf(turnIn), in), 0.5);
+            EXPECT_EQ(turnIn.streamTick, 0) << "a sample of its own";
+            EXPECT_NEAR(turnIn.dueTick - g_tick, metresBetween(start, in) / kMetersPerNm * kTicksPerHour / 30.0, 2.0)
+                << "at taxi speed";
+        }
+        const double metres = metresBetween(start, in) + metresBetween(in, newest);
+        EXPECT_NEAR(target.dueTick - g_tick, metres / kMetersPerNm * kTicksPerHour / 30.0, 3.0) << "at taxi speed";
         const double stepBearing = std::atan2(aircraft.lonStep * gf_metresPerDegreeLon(aircraft.lat),
                                               aircraft.latStep * kMetresPerDegreeLat);
-        EXPECT_NEAR(stepBearing, gf_bearingRad(start, newest), 0.01) << "straight at it";
+        EXPECT_NEAR(stepBearing, gf_bearingRad(start, in), 0.01) << "straight at it";
     }
 }
 

@@ -620,7 +620,12 @@ Route departureFromOffTheStandsCentre() {
 // than twice the stream's speed nor faster than it taxis, on the runway no
 // faster than the stream; an aircraft whose stream ends on the ground never
 // climbs; and on the ground it keeps close to the delayed stream.
-TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitterOrEarlyRolls) {
+// The table runs in parts side by side: each case plays its route three
+// times over, slowly under the sanitizers.
+constexpr std::size_t kRealFeedParts = 4;
+class GroundFlightsUnderARealFeed : public GroundFlights, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(GroundFlightsUnderARealFeed, TheyKeepToTheDelayedStreamWithoutSlidingJitterOrEarlyRolls) {
     enum class Kind { departure, arrival, pushedAway, standing, rollOut, landing, touchAndGo, taxi, staysOnTheGround,
                       parksShort, helicopter };
     // One report moved off where the feed put it: this many seconds into the
@@ -911,7 +916,8 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
          .route = departureFromOffTheStandsCentre(), .kind = Kind::pushedAway, .gridOrigin = pointAt(-10.4, 153),
          .p95M = 40.0, .medianM = 12.0, .pushLimitS = 25.0, .noseAlongItsRoute = true},
     };
-    for (const Case& c : cases) {
+    for (std::size_t index = GetParam(); index < std::size(cases); index += kRealFeedParts) {
+        const Case& c = cases[index];
         for (const std::uint64_t seed : c.clean ? std::vector<std::uint64_t>{1} : std::vector<std::uint64_t>{1, 2, 3}) {
             SCOPED_TRACE(fmt::format("{}, seed {}", c.name, seed));
             freshEngine();
@@ -1145,5 +1151,6 @@ TEST_F(GroundFlights, UnderARealFeedTheyKeepToTheDelayedStreamWithoutSlidingJitt
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(Part, GroundFlightsUnderARealFeed, ::testing::Range<std::size_t>(0, kRealFeedParts));
 
 }  // namespace

@@ -131,6 +131,21 @@ double gf_taxiCeilingKt(SizeCategory category) {
 
 namespace {
 
+// A sample of the aircraft's own (no stream's time, on the ground, moving)
+// at `at`, going `wayRad` at `kt`, the rest as the report `from`.
+PosSample lf_ownTaxiSample(const PosSample& from, const GeoPoint& at, double wayRad, double kt) {
+    PosSample own = from;
+    own.lat = at.lat;
+    own.lon = at.lon;
+    own.groundSpeedKt = own.trueAirspeedKt = kt;
+    own.trackDeg = wayRad * kRadToDeg;
+    own.streamTick = 0;
+    own.silenceS = 0.0F;
+    own.stationary = 0;
+    own.airborne = 0;
+    return own;
+}
+
 // The length (nm) of the way to s1: along the curve, or straight from where
 // the aircraft is.
 double wayToNextNm(const LiveAc& aircraft) {
@@ -467,15 +482,9 @@ std::optional<PosSample> lf_joinOnto(const LiveAc& aircraft, const PosSample& to
     // Beside the line, well behind the report: far enough to line up first.
     if (along > -kJoinLeastM || std::fabs(aside) < kJoinLeastM) return std::nullopt;
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    PosSample join = to;
-    join.lat = to.lat + along * std::cos(way) / kMetresPerDegreeLat;
-    join.lon = to.lon + along * std::sin(way) / gf_metresPerDegreeLon(to.lat);
-    join.groundSpeedKt = join.trueAirspeedKt = taxiKt;
-    join.trackDeg = way * kRadToDeg;
-    join.streamTick = 0;
-    join.silenceS = 0.0F;
-    join.stationary = 0;
-    join.airborne = 0;
+    PosSample join = lf_ownTaxiSample(to, GeoPoint{to.lat + along * std::cos(way) / kMetresPerDegreeLat,
+                                                   to.lon + along * std::sin(way) / gf_metresPerDegreeLon(to.lat)},
+                                      way, taxiKt);
     join.dueTick = gsl::narrow<std::int32_t>(
         now() + std::max(gf_roundTicks(std::fabs(aside) / kMetersPerNm * kTicksPerHour / taxiKt), kMinSampleTicks));
     return join;
@@ -1161,15 +1170,7 @@ std::optional<PosSample> lf_leadIn(const LiveAc& aircraft, const PosSample& to, 
     const FlatPoint in{-back * std::cos(way) - side * std::sin(way), -back * std::sin(way) + side * std::cos(way)};
     const GeoPoint point = gf_pointFrom(at, in);
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    PosSample lead = to;
-    lead.lat = point.lat;
-    lead.lon = point.lon;
-    lead.groundSpeedKt = lead.trueAirspeedKt = taxiKt;
-    lead.trackDeg = way * kRadToDeg;
-    lead.streamTick = 0;
-    lead.silenceS = 0.0F;
-    lead.stationary = 0;
-    lead.airborne = 0;
+    PosSample lead = lf_ownTaxiSample(to, point, way, taxiKt);
     const double nm = gf_distanceNm(gf_acPoint(aircraft), point);
     lead.dueTick = gsl::narrow<std::int32_t>(now() + std::max(gf_roundTicks(nm * kTicksPerHour / taxiKt), kMinSampleTicks));
     return lead;

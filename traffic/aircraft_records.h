@@ -265,6 +265,11 @@ struct LiveAc : AcBase {
         std::int32_t restTick = 0;
     };
     std::optional<AxisWait> axisWait;
+    // Parking from where its stream stood quiet, its nose comes round no
+    // faster than this (rad a tick; 0: at its category's rate).
+    double quietTurnRate = 0.0;
+    // Taxiing, since when the sample it goes to (or stands at) has stood (0: it goes on).
+    std::int32_t stoodFromTick = 0;
     // The last report of a parked aircraft's stream that lay far off its
     // stand, the feed not quiet before it: one such report moves nothing;
     // the next one far off, going on from it, bears it out.

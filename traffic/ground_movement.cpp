@@ -770,25 +770,32 @@ std::int32_t lf_newestHeardTick(const LiveAc& aircraft) {
 // parked there (towed there, say, its transponder off).
 void lf_lookForStand(LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
+    if (queue.front().stationary == 0) aircraft.stoodFromTick = 0;
+    else if (aircraft.stoodFromTick == 0) aircraft.stoodFromTick = std::max(now(), 1);
     if (!gf_parkFileLoaded()) return;
     const AcPhase before = aircraft.prevPhase;
     const bool departure = aircraft.towed == 0 && (before == AcPhase::parked || before == AcPhase::pushing_back ||
                                                    before == AcPhase::pushed_back);
+    // (However long its stream's reports still come, standing.)
+    const bool stoodLong = aircraft.stoodFromTick != 0 && queue.back().stationary != 0 &&
+                           static_cast<std::int64_t>(now()) - aircraft.stoodFromTick >= kQuietBesideAStandTicks;
     if (aircraft.refillState < 1) {
         if (queue.size() < 2) return;
         const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft);
         if (!rests) aircraft.axisWait.reset();
         if (!rests || gf_distanceNm(gf_acPoint(aircraft), *rests) > kTurnInNm) return;
-        if (!departure) {
-            try2Park(aircraft, true, rests);
+        if (departure && stoodLong && !aircraft.axisWait) {
+            try2Park(aircraft, true, rests, lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks);
+        } else if (!departure) {
+            try2Park(aircraft, true, rests, stoodLong ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
         } else if (!aircraft.axisWait && lf_ahead(aircraft, *rests, kWaitAheadRad)) {
             lf_waitOnAStandsAxis(aircraft, *rests, lf_newestHeardTick(aircraft));
         }
         return;
     }
     if (queue.back().stationary == 0) return;
-    const bool quietLong = aircraft.holding != 0 &&
-                           static_cast<std::int64_t>(now()) - aircraft.holdStartTick >= kQuietBesideAStandTicks;
+    const bool quietLong = stoodLong || (aircraft.holding != 0 && static_cast<std::int64_t>(now()) -
+                                                                      aircraft.holdStartTick >= kQuietBesideAStandTicks);
     if (departure && !quietLong) return;
     try2Park(aircraft, aircraft.wantsStand != 0 || quietLong, std::nullopt,
              quietLong ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
@@ -833,15 +840,20 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
         const std::int64_t gap = std::max<std::int64_t>(static_cast<std::int64_t>(s1.dueTick) - s0.dueTick, 25);
         std::int64_t ticks = std::max<std::int64_t>(static_cast<std::int64_t>(s0.dueTick) - now() + gap, 25);
         // On its stand an aircraft stops once its nose is round onto the
-        // stand's heading, at the category's rate.
+        // stand's heading, at the category's rate (at its creep's, parking
+        // from where its stream stood quiet).
         if (aircraft.phase == AcPhase::parking) {
             aircraft.turnRate = aircraft.turnRateBase;
             aircraft.targetBearing = aircraft.standHeading;
         }
-        if (aircraft.phase == AcPhase::parking && aircraft.turnRateBase > 0.0)
-            ticks = std::max<std::int64_t>(
-                ticks, gf_roundTicks(std::fabs(gf_normaliseRad(aircraft.standHeading - aircraft.heading)) /
-                                     aircraft.turnRateBase));
+        const double parkingRate = aircraft.quietTurnRate > 0.0 ? aircraft.quietTurnRate : aircraft.turnRateBase;
+        if (aircraft.phase == AcPhase::parking && parkingRate > 0.0) {
+            const std::int32_t roundTicks =
+                gf_roundTicks(std::fabs(gf_normaliseRad(aircraft.standHeading - aircraft.heading)) / parkingRate);
+            ticks = std::max<std::int64_t>(ticks, roundTicks);
+            // (However late that makes the stop.)
+            aircraft.maxDelay = std::max(aircraft.maxDelay, roundTicks);
+        }
         lf_setNextDue(aircraft, gsl::narrow<std::int32_t>(ticks));
         return;
     }

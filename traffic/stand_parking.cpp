@@ -120,7 +120,9 @@ double bendWay(const Bend& b, double t) {
 
 // How long a bend is, how far it turns the nose and the time it takes: at
 // taxi speed, and slow enough that the nose comes round its sharpest part
-// at `turnRate` (rad a tick: the category's, or a quiet creep's).
+// at `turnRate` (rad a tick: the category's); a quiet creep's nose comes
+// round its whole turn at the creep's rate, slowing wherever the bend is
+// sharp, and goes at its pace between.
 struct BendShape {
     double lengthM = 0.0, turnRad = 0.0, ticks = 0.0, dueTicks = 0.0;
 };
@@ -143,7 +145,9 @@ BendShape shapeOf(const Bend& b, double turnRate, double paceKt) {
     }
     const double metresPerTick = std::max(paceKt, 1.0) * kMetersPerNm / kTicksPerHour;
     shape.ticks = shape.dueTicks = shape.lengthM / metresPerTick;
-    if (turnRate > 0.0) {
+    if (turnRate > 0.0 && turnRate <= kQuietTurnRate) {
+        shape.ticks += shape.turnRad / turnRate;
+    } else if (turnRate > 0.0) {
         shape.ticks = std::max(shape.ticks, shape.lengthM * sharpest / turnRate);
         // A bend sharp as a corner is driven at the pace of its whole turn,
         // slowing in the corner, not at a crawl all along.
@@ -206,20 +210,24 @@ std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double
     return way;
 }
 // Whether the way onto a stand is a better one than the other (see kMostStrayRad).
-bool better(const WayIn& way, const WayIn& than) {
+// A creep takes the quickest of the ways within: its time is its turn's at the creep's rate.
+bool better(const WayIn& way, const WayIn& than, bool creeps) {
     const bool within = way.strayRad <= kMostStrayRad, thanWithin = than.strayRad <= kMostStrayRad;
     if (within != thanWithin) return within;
     if (!within) return way.strayRad < than.strayRad;
+    if (creeps) return way.ticks < than.ticks;
     return way.turnRad < than.turnRad - kSameTurnRad ||
            (way.turnRad <= than.turnRad + kSameTurnRad && way.ticks < than.ticks);
 }
 WayIn chosenWayIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate, double paceKt) {
+    const bool creeps = turnRate < aircraft.turnRateBase;
     std::optional<WayIn> best = oneBendIn(aircraft, stand, standHeading, turnRate, paceKt);
     for (const double noseLegM : kNoseLegsM)
         for (const double axisLegM : kAxisLegsM) {
             const WayIn way = sBendsIn(aircraft, stand, standHeading, noseLegM, axisLegM, turnRate, paceKt);
             // (A wait on a stand's axis, short of the stand, goes the quickest way.)
-            if (!best || (aircraft.phase == AcPhase::parking ? better(way, *best) : way.ticks < best->ticks)) best = way;
+            if (!best || (aircraft.phase == AcPhase::parking ? better(way, *best, creeps) : way.ticks < best->ticks))
+                best = way;
         }
     return *best;
 }
@@ -351,9 +359,13 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         return;
     }
     const PosSample front = queue.front();
+    // A creep sets off now, however long ago the aircraft came to where it stands.
+    const std::int64_t from = std::max<std::int64_t>(front.dueTick, g_tick.load());
     // The ticks a slow creep has; none: it drives in as any parking does.
-    const double creepTicks =
-        onStandBy != 0 && aircraft.turnRateBase > kQuietTurnRate ? static_cast<double>(onStandBy) - front.dueTick : 0.0;
+    const double creepTicks = onStandBy != 0 && aircraft.turnRateBase > kQuietTurnRate
+                                  ? std::max(static_cast<double>(onStandBy - from), 1.0)
+                                  : 0.0;
+    aircraft.quietTurnRate = 0.0;
     PosSample& last = queue.back();
     const bool alreadyThere = gf_samePosition(last.lat, last.lon, standLat, standLon);
     const double distance = gf_distanceNm(gf_samplePoint(last), GeoPoint{standLat, standLon});
@@ -375,6 +387,8 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
             (way.second ? shapeOf(*way.second, aircraft.turnRateBase, paceKt).dueTicks : 0.0);
         const double creepShare =
             creeps ? std::clamp(creepTicks, std::min(fastTicks, way.ticks), way.ticks) / std::max(way.ticks, 1.0) : 1.0;
+        // (Short of time, as fast as brings it in by then.)
+        if (creeps) aircraft.quietTurnRate = kQuietTurnRate / std::max(creepShare, 1e-3);
         const double firstTurnRad = std::fabs(gf_normaliseRad(wayOf(way.first.control, way.first.to) - aircraft.heading));
         setBend(aircraft, way.first, way.second ? firstTurnRad : way.turnRad);
         ticks = std::max(gf_roundTicks(creeps ? way.ticks * creepShare : way.dueTicks), kFewestDriveTicks);
@@ -388,7 +402,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
             turnIn->lon = at.lon;
             turnIn->stationary = 0;
             turnIn->groundSpeedKt = turnIn->trueAirspeedKt = paceKt;
-            turnIn->dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) +
+            turnIn->dueTick = gsl::narrow<std::int32_t>((creeps ? from : static_cast<std::int64_t>(front.dueTick)) +
                                                         std::max(gf_roundTicks(firstTicks), kMinSampleTicks));
             queue.push_back(*turnIn);
         }
@@ -396,6 +410,10 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, standPoint, standHeading);
         if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
         ticks = std::max(ticks, gf_roundTicks(std::min(turnRad / kQuietTurnRate, creepTicks)));
+        // (Its nose comes round onto the stand's heading by then at least.)
+        if (creepTicks > 0.0)
+            aircraft.quietTurnRate =
+                std::max(kQuietTurnRate, std::fabs(gf_normaliseRad(standHeading - aircraft.heading)) / creepTicks);
     }
 
     PosSample onStand;
@@ -405,7 +423,8 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     onStand.groundSpeedKt = onStand.trueAirspeedKt = paceKt;
     onStand.trackDeg = standHeading * kRadToDeg;
     onStand.verticalSpeed = 0.0;
-    onStand.dueTick = gsl::narrow<std::int32_t>(static_cast<std::int64_t>(front.dueTick) + ticks);
+    onStand.dueTick =
+        gsl::narrow<std::int32_t>((creepTicks > 0.0 ? from : static_cast<std::int64_t>(front.dueTick)) + ticks);
     if (turnIn) onStand.dueTick = std::max(onStand.dueTick, turnIn->dueTick + kMinSampleTicks);
     onStand.airborne = 0;
     onStand.stationary = alreadyThere ? 1 : 0;

@@ -190,10 +190,12 @@ double steerShare(double off) {
 
 // No aircraft turns on the ground faster than this many times its kind's
 // rate, however tight the curve it was given or however little time there
-// is for it: it slows in the turn instead (see steerShare).
+// is for it: it slows in the turn instead (see steerShare). Parking from
+// where its stream stood quiet, it turns no faster than its creep's rate.
 constexpr double kMostTurnRateShare = 3.0;
 
 double groundTurnRate(const LiveAc& aircraft, double rate) {
+    if (aircraft.phase == AcPhase::parking && aircraft.quietTurnRate > 0.0) rate = std::min(rate, aircraft.quietTurnRate);
     return aircraft.turnRateBase > 0.0 ? std::min(rate, kMostTurnRateShare * aircraft.turnRateBase) : rate;
 }
 
@@ -285,6 +287,27 @@ void creepRound(LiveAc& aircraft, double stepM) {
         lf_curveOntoStand(aircraft, GeoPoint{aircraft.standLat, aircraft.standLon}, aircraft.standHeading);
 }
 
+// Creeping onto its stand, it goes along its curve no farther in a tick
+// than its nose comes round at its creep's rate: slowly through the bends,
+// at its pace between; where its nose is off the curve's way, it comes
+// round first.
+double quietCurveT(const LiveAc& aircraft, const GroundCurve& curve, double nextT) {
+    const auto offAt = [&](double t) {
+        GeoPoint at;
+        double tangent = 0.0;
+        return gf_curvePoint(curve, at, tangent, t) ? std::fabs(gf_normaliseRad(tangent - aircraft.heading)) : 0.0;
+    };
+    const double most = aircraft.quietTurnRate + kTurnDeadBandRad;
+    if (offAt(nextT) <= most) return nextT;
+    if (offAt(curve.t) > most) return curve.t;
+    double within = curve.t, beyond = nextT;
+    for (int k = 0; k < 16; ++k) {
+        const double t = (within + beyond) / 2.0;
+        (offAt(t) <= most ? within : beyond) = t;
+    }
+    return within;
+}
+
 void moveAndTurnOnGround(LiveAc& aircraft) {
     if (aircraft.phase != AcPhase::taxi) aircraft.reversing = 0;
     // A leg onto the runway is timed at taxi speed for the turn onto it;
@@ -298,6 +321,8 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     double nextT = curve.t;
     if (onCurve) {
         nextT = std::clamp(gf_curveAdvance(curve, curve.t, curve.tStep), 0.0, 0.999999);
+        if (aircraft.phase == AcPhase::parking && aircraft.quietTurnRate > 0.0)
+            nextT = quietCurveT(aircraft, curve, nextT);
         double tangent = 0.0;
         if (!gf_curvePoint(curve, to, tangent, nextT)) {
             gf_log(fmt::format("{} error in curve at index: {:.2F}", aircraft.callsign, nextT));

@@ -9,6 +9,8 @@
 #include "traffic/known_samples.h"
 #include "traffic/stand_moves.h"
 #include "traffic/stand_parking.h"
+#include "traffic/air_motion.h"
+#include "traffic/tick_motion.h"
 
 namespace {
 
@@ -20,6 +22,37 @@ using ground_test::sampleAt;
 class StandParking : public GroundTest {
 protected:
     StandParking() { g_tick = 20000; }
+    // The aircraft creeping onto stand 3 tick by tick, as the engine moves
+    // it, until `by`: the most it turned in any minute (and when), and
+    // whether it stood on the stand (within 2 m) along its heading (within
+    // 10 degrees) by then.
+    struct CreptIn {
+        double mostTurnedDeg = 0.0, mostTurnedAtS = 0.0;
+        bool onTheStand = false;
+    };
+    static CreptIn creepIn(LiveAc& aircraft, std::int32_t by) {
+        CreptIn crept;
+        std::vector<double> turns;
+        double turned = 0.0;
+        for (; g_tick.load() <= by && !aircraft.samples.empty(); ++g_tick) {
+            const double heading = aircraft.heading;
+            if (g_tick.load() >= aircraft.samples.front().dueTick) nextPosMain(aircraft);
+            if (aircraft.samples.empty()) break;
+            if (aircraft.samples.front().stationary == 0 || aircraft.phase == AcPhase::parking)
+                lf_followCurve(aircraft);
+            turns.push_back(std::fabs(gf_normaliseRad(aircraft.heading - heading)) * kRadToDeg);
+            turned += turns.back();
+            if (turns.size() > 6000) turned -= turns[turns.size() - 6001];
+            if (turned > crept.mostTurnedDeg) {
+                crept.mostTurnedDeg = turned;
+                crept.mostTurnedAtS = g_tick.load() / 100.0;
+            }
+            crept.onTheStand = crept.onTheStand ||
+                               (metresBetween(gf_acPoint(aircraft), standPoint(3)) <= 2.0 &&
+                                gf_headingDifferenceDeg(aircraft.heading, stand(3).heading) <= 10.0);
+        }
+        return crept;
+    }
     // A B738 creeping towards a point `metres` south of stand 3, its stream
     // ending there standing still.
     LiveAc& arriving(double metres, const std::string& callsign = "") {
@@ -254,7 +287,10 @@ TEST_F(StandParking, TheDriveOntoTheStandTakesAtLeastOneSecondAndEndsAHold) {
 // the way bends through the axis half way back; on the axis with the nose
 // along it the aircraft drives straight in. From where its stream stood
 // quiet, the way takes long enough for the nose to come round at 42
-// degrees a minute at most, where it has three minutes for it.
+// degrees a minute at most, where it has three minutes for it, and the
+// aircraft creeping it turns no more than 45 degrees in any minute (through
+// the bends, on the spot, and round onto the stand's heading at the end),
+// on the stand by then, however long ago it came to where it stands.
 TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongTheAxis) {
     struct Case {
         const char* name;
@@ -266,6 +302,7 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         double leastS = 0.0;  // onto the stand no sooner
         double turnsInMostDeg = 180.0;  // an S's way where it turns in, at most this far off the stand's heading
         bool parking = false;           // driving onto the stand (not to a wait on its axis)
+        double cameS = 0.0;  // how long ago it came to where it stands (its front sample due then)
     };
     const Case cases[] = {
         {"30 m out, 20 degrees off the axis, the nose north-east", 200.0, 30.0, 45.0, true, 45.0},
@@ -277,6 +314,10 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         {"10 m out, 40 degrees off, the nose north", 220.0, 10.0, 0.0, true, 59.0},
         {"on the axis", 180.0, 30.0, 0.0, false, 0.0},
         {"quiet 15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 45.0, true, 62.0},
+        {"quiet 26 m out, 30 degrees off, the nose north-east (an S)", 210.0, 26.0, 15.0, true, 15.0, true, 60.0},
+        {"quiet 16 m out, 5 degrees off, the nose north-west, come there a minute ago", 185.0, 16.0, 340.0, true,
+         340.0, true, 30.0, 180.0, false, 60.0},
+        {"quiet 2 m out, the nose 45 degrees off", 225.0, 2.0, 315.0, false, 0.0, true, 60.0},
         // Close in, 3.7 m beside the axis with the nose along it: an S whose
         // middle keeps near the axis, not steep across it.
         {"13 m out, 3.7 m beside the axis, the nose north, parking", 196.7, 12.9, 0.0, true, 0.0, false, 0.0, 25.0, true},
@@ -285,12 +326,21 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
         const GeoPoint at = moved(standPoint(3), c.bearingDeg, c.metres);
-        LiveAc& aircraft = place("B738", c.parking ? AcPhase::parking : AcPhase::taxi, at, c.headingDeg);
-        aircraft.samples.front().dueTick = 20100;
-        drive2Stand(aircraft, stand(3).latitude, stand(3).longitude, stand(3).heading, 0.0, c.quiet ? 20100 + 18000 : 0);
+        LiveAc& aircraft = place("B738", c.parking || c.quiet ? AcPhase::parking : AcPhase::taxi, at, c.headingDeg);
+        g_tick = 20100;
+        aircraft.samples.front().dueTick = 20100 - static_cast<std::int32_t>(c.cameS * 100.0);
+        const std::int32_t onStandBy = 20100 + 18000;
+        drive2Stand(aircraft, stand(3).latitude, stand(3).longitude, stand(3).heading, 0.0, c.quiet ? onStandBy : 0);
         ASSERT_EQ(gf_hasCurve(aircraft.curve), c.curve);
         const std::size_t n = aircraft.samples.size();
-        EXPECT_GE((aircraft.samples[n - 2].dueTick - aircraft.samples[0].dueTick) / 100.0, c.leastS);
+        EXPECT_GE((aircraft.samples[n - 2].dueTick - 20100) / 100.0, c.leastS);
+        if (c.quiet) {
+            const LiveAc before = aircraft;
+            const CreptIn crept = creepIn(aircraft, onStandBy);
+            EXPECT_LE(crept.mostTurnedDeg, 45.0) << "in the minute to " << crept.mostTurnedAtS << " s";
+            EXPECT_TRUE(crept.onTheStand) << "by " << onStandBy / 100.0 << " s";
+            aircraft = before;
+        }
         if (!c.curve) continue;
         GeoPoint point;
         double tangent = 0.0;

@@ -268,6 +268,7 @@ struct LiveAc : AcBase {
     // Parking from where its stream stood quiet, its nose comes round no
     // faster than this (rad a tick; 0: at its category's rate).
     double quietTurnRate = 0.0;
+    std::int32_t quietByTick = 0;  // and is on its stand by then
     // Taxiing, since when the sample it goes to (or stands at) has stood (0: it goes on).
     std::int32_t stoodFromTick = 0;
     // The last report of a parked aircraft's stream that lay far off its

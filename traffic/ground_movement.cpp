@@ -56,6 +56,9 @@ constexpr double kCameToRestShare = 0.5;
 constexpr std::int64_t kQuietBesideAStandTicks = 6000;
 // Parked there, it is on the stand within this long of its stream's last report.
 constexpr std::int32_t kOnStandAfterQuietTicks = 17000;
+// Creeping onto a stand late, its nose comes round onto the stand's heading
+// in no less than this.
+constexpr std::int32_t kLeastRoundTicks = 300;
 // A control point of a taxi curve is brought onto the line ahead of the nose
 // when it lies at least this share of its distance ahead.
 constexpr double kControlAheadShare = 0.25;
@@ -846,6 +849,13 @@ void lf_scheduleNextSample(LiveAc& aircraft) {
             aircraft.turnRate = aircraft.turnRateBase;
             aircraft.targetBearing = aircraft.standHeading;
         }
+        // Come onto the stand short of the end of its way (late for it), a
+        // creep brings its nose round the rest by the time it had.
+        if (aircraft.phase == AcPhase::parking && aircraft.quietTurnRate > 0.0)
+            aircraft.quietTurnRate =
+                std::max(aircraft.quietTurnRate,
+                         std::fabs(gf_normaliseRad(aircraft.standHeading - aircraft.heading)) /
+                             static_cast<double>(std::max(aircraft.quietByTick - now(), kLeastRoundTicks)));
         const double parkingRate = aircraft.quietTurnRate > 0.0 ? aircraft.quietTurnRate : aircraft.turnRateBase;
         if (aircraft.phase == AcPhase::parking && parkingRate > 0.0) {
             const std::int32_t roundTicks =

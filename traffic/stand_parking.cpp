@@ -366,6 +366,7 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
                                   ? std::max(static_cast<double>(onStandBy - from), 1.0)
                                   : 0.0;
     aircraft.quietTurnRate = 0.0;
+    aircraft.quietByTick = creepTicks > 0.0 ? onStandBy : 0;
     PosSample& last = queue.back();
     const bool alreadyThere = gf_samePosition(last.lat, last.lon, standLat, standLon);
     const double distance = gf_distanceNm(gf_samplePoint(last), GeoPoint{standLat, standLon});
@@ -410,10 +411,11 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, standPoint, standHeading);
         if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
         ticks = std::max(ticks, gf_roundTicks(std::min(turnRad / kQuietTurnRate, creepTicks)));
-        // (Its nose comes round onto the stand's heading by then at least.)
-        if (creepTicks > 0.0)
-            aircraft.quietTurnRate =
-                std::max(kQuietTurnRate, std::fabs(gf_normaliseRad(standHeading - aircraft.heading)) / creepTicks);
+        // (Its nose comes round its curve, or where none, onto the stand's heading, by then at least.)
+        const double creepTurnRad = gf_hasCurve(aircraft.curve)
+                                        ? turnRad
+                                        : std::fabs(gf_normaliseRad(standHeading - aircraft.heading));
+        if (creepTicks > 0.0) aircraft.quietTurnRate = std::max(kQuietTurnRate, creepTurnRad / creepTicks);
     }
 
     PosSample onStand;

@@ -289,9 +289,15 @@ void creepRound(LiveAc& aircraft, double stepM) {
 
 // Creeping onto its stand, it goes along its curve no farther in a tick
 // than its nose comes round at its creep's rate: slowly through the bends,
-// at its pace between; where its nose is off the curve's way, it comes
-// round first.
+// at a creep's pace between (however long its way was given: it is in
+// before it is due rather than late in a bend); where its nose is off the
+// curve's way, it comes round first.
+constexpr double kQuietCreepKt = 5.0;
 double quietCurveT(const LiveAc& aircraft, const GroundCurve& curve, double nextT) {
+    const double wholeM = gf_curveLengthM(curve, 0.0, 1.0);
+    if (wholeM > 0.0)
+        nextT = std::max(nextT, std::clamp(gf_curveAdvance(curve, curve.t, kQuietCreepKt * kMetersPerNm / kTicksPerHour / wholeM),
+                                           0.0, 0.999999));
     const auto offAt = [&](double t) {
         GeoPoint at;
         double tangent = 0.0;

@@ -415,6 +415,7 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         double endEastOfTheAxisM = 0.0;
         double headingDeg = 0.0;  // the aircraft heads for the end from the side this points
         bool waitsOnTheAxis = false;
+        double stoodS = 0.0;  // its stream has stood this long where it ends, its reports still coming
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
@@ -430,6 +431,10 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         {"a departure stopping on its way", 30, 5, AcPhase::pushed_back, true, false},
         {"a departure pulled out stopping", 30, 5, AcPhase::parked, true, false},
         {"a towed departure stopping", 30, 5, AcPhase::pushed_back, true, true, false, false, true},
+        // Its stream has stood a minute beside a free stand (towed there, its
+        // tow not told): it parks there, however long its reports still come.
+        {"a departure whose stream has stood a minute", 1, 0, AcPhase::pushed_back, true, true, false, false, false,
+         5.0, 0.0, 0.0, false, 61.0},
         // Its stream comes to rest beside a free stand, at a slant to its
         // axis (towed there, say): it waits on the axis level with its
         // stream, its nose coming round along it on the way, so that should
@@ -455,6 +460,8 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         aircraft.wantsStand = c.wantsStand ? 1 : 0;
         aircraft.towed = c.towed ? 1 : 0;
         aircraft.samples.front().groundSpeedKt = c.s1Kt;
+        aircraft.samples.front().stationary = c.stoodS > 0.0 ? 1 : 0;
+        if (c.stoodS > 0.0) aircraft.stoodFromTick = g_tick.load() - static_cast<std::int32_t>(c.stoodS * 100.0);
         aircraft.samples.push_back(sampleAt(end, c.s1Kt, 40500));
         aircraft.samples.push_back(sampleAt(end, 0.0, 41500));
         aircraft.samples.back().stationary = 1;

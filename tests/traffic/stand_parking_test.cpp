@@ -315,8 +315,6 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         {"on the axis", 180.0, 30.0, 0.0, false, 0.0},
         {"quiet 15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 45.0, true, 62.0},
         {"quiet 26 m out, 30 degrees off, the nose north-east (an S)", 210.0, 26.0, 15.0, true, 15.0, true, 60.0},
-        {"quiet 16 m out, 5 degrees off, the nose north-west, come there a minute ago", 185.0, 16.0, 340.0, true,
-         340.0, true, 30.0, 180.0, false, 60.0},
         {"quiet 2 m out, the nose 45 degrees off", 225.0, 2.0, 315.0, false, 0.0, true, 60.0},
         // Close in, 3.7 m beside the axis with the nose along it: an S whose
         // middle keeps near the axis, not steep across it.

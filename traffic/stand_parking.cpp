@@ -410,11 +410,11 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     } else {
         const double turnRad = alreadyThere ? 0.0 : lf_curveOntoStand(aircraft, standPoint, standHeading);
         if (aircraft.turnRateBase > 0.0) ticks = std::max(ticks, gf_roundTicks(turnRad / aircraft.turnRateBase));
-        ticks = std::max(ticks, gf_roundTicks(std::min(turnRad / kQuietTurnRate, creepTicks)));
-        // (Its nose comes round its curve, or where none, onto the stand's heading, by then at least.)
+        // (A creep's nose comes round its curve, or where none, onto the stand's heading, by then at least.)
         const double creepTurnRad = gf_hasCurve(aircraft.curve)
                                         ? turnRad
                                         : std::fabs(gf_normaliseRad(standHeading - aircraft.heading));
+        ticks = std::max(ticks, gf_roundTicks(std::min(creepTurnRad / kQuietTurnRate, creepTicks)));
         if (creepTicks > 0.0) aircraft.quietTurnRate = std::max(kQuietTurnRate, creepTurnRad / creepTicks);
     }
 

@@ -1197,9 +1197,10 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
     if (!isHelicopter(aircraft) || report.airborne != 0 || anchor.airborne == 0 ||
         std::max(report.groundSpeedKt, knotsBetween(anchor, report)) < kHelicopterSetsDownKt)
         return false;
-    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt &&
-        withinItsPace(anchor, report))
-        return true;
+    // (Out of that one's reach at the pace they show it is no report of the
+    // stream low in the air, but a jump's.)
+    if (!withinItsPace(anchor, report)) return false;
+    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt) return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;

@@ -1221,6 +1221,18 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     }
     g_liveAcs.clear();
     {
+        // A report flagged on the ground 250 m off the way of a helicopter
+        // air-taxiing 57 ft up at 38 kt, farther than its pace gets it, the
+        // next report in the air on its way: a jump, not one low in the air.
+        SCOPED_TRACE("a helicopter air-taxiing at 38 kt, a report on the ground 250 m off its way");
+        const std::vector<Settled> settled = run(
+            "EC35", {{0, 0, 0, 38, 57}, {6, 0, 118, 38, 57}, {12, -245, 10, 0.6}, {15, 0, 290, 38, 57}, {21, 0, 408, 38, 57}},
+            60.0, false);
+        EXPECT_EQ(settled[2].verdict, Verdict::dropped);
+        EXPECT_EQ(settled[3].verdict, Verdict::taken);
+    }
+    g_liveAcs.clear();
+    {
         SCOPED_TRACE("a helicopter hover-taxiing a few feet up");
         const std::vector<Settled> settled =
             run("EC35", {{0, 0, 0, 0}, {6, 0, 10, 12, 5}, {9, 0, 28, 12, 6}, {12, 0, 46, 12, 5}, {15, 0, 64, 12}}, 40.0);

@@ -67,11 +67,6 @@ constexpr double kUnheardShare = 0.5;
 // however large the aircraft: one report of a slow push-back may be all the
 // feed sends before it pauses for a minute.
 constexpr double kStandLeftNm = 12.0 / kMetersPerNm;
-// A slow push's first reports, its fields stale: each this much farther off
-// where the stream stood than the one before, this many before the one that
-// leaves the stand's reach.
-constexpr double kStepAwayNm = 1.0 / kMetersPerNm;
-constexpr int kFirstStepsBefore = 2;
 // The scatter of a standing stream is known from a few reports on, and
 // learned over the last twenty; a leave lies beyond two and a half times
 // its root mean square.
@@ -557,22 +552,6 @@ void lf_learnWhereItStands(LiveAc& aircraft, const PosSample& sample) {
                                             GeoPoint{aircraft.standLat, aircraft.standLon});
 }
 
-// How many reports taken before `sample` (off where it stood `movedNm`)
-// step away from where the stream stood, each a metre or more farther off
-// than the one before it.
-int lf_stepsAwayBefore(const LiveAc& aircraft, const PosSample& sample, double movedNm) {
-    int steps = 0;
-    double after = movedNm;
-    for (std::size_t k = 0; const PosSample* report = gf_takenReport(aircraft, k); ++k) {
-        if (report->streamTick >= sample.streamTick) continue;
-        const double off = lf_offWhereItStoodNm(aircraft, *report);
-        if (report->airborne != 0 || off > after - kStepAwayNm) break;
-        after = off;
-        ++steps;
-    }
-    return steps;
-}
-
 // A leave decided on this report. Whether the report showed any speed is
 // kept: after one that did not, less tells a report back at the stand.
 void lf_decideLeave(LiveAc& aircraft, PosSample& sample) {
@@ -786,19 +765,6 @@ bool lf_standSample(LiveAc& aircraft, PosSample& sample) {
         lf_decideLeave(aircraft, sample);
         // (Nor does the report that decided it: the next must bear it out.)
         if (!steps && oneReport && sample.groundSpeedKt < noSpeedKt) aircraft.decidedLeave.standing = 1;
-        return true;
-    }
-    // Reports that step farther off than any before, the last out of the
-    // stand's reach and of the scatter, yet within a standing stream's
-    // wander: a slow push's first reports, its fields stale. The leave
-    // wants the reports after it to bear it out; none heard before the
-    // delayed stream gets there (the feed fell quiet), it goes.
-    const bool firstSteps = wandering && !stillThere && aircraft.phase == AcPhase::parked &&
-                            lf_stepsAwayBefore(aircraft, sample, moved) >= kFirstStepsBefore && d >= kStandLeftNm &&
-                            moved >= std::max(0.5 * aircraft.radiusNm, scatterNm(kMovingKt));
-    if (firstSteps) {
-        lf_decideLeave(aircraft, sample);
-        aircraft.decidedLeave.standing = 1;
         return true;
     }
     // (Nor do a slow push's steps, two and more in a row each farther off

@@ -250,20 +250,6 @@ bool pushOnUnheard(LiveAc& aircraft, double kt) {
     return true;
 }
 
-// The pace (kt) at which the stream's last reports went on away from the
-// stand, each farther off than the one before (a push's fields may read
-// none, stale from when it stood): none where they did not.
-double pushShownKt(const LiveAc& aircraft) {
-    const GeoPoint stand{aircraft.standLat, aircraft.standLon};
-    const PosSample* newest = gf_takenReport(aircraft, 0);
-    const PosSample* before = gf_takenReport(aircraft, 1);
-    if (newest == nullptr || before == nullptr || before->airborne != 0 || newest->streamTick <= before->streamTick ||
-        gf_distanceNm(stand, gf_samplePoint(*newest)) <= gf_distanceNm(stand, gf_samplePoint(*before)))
-        return 0.0;
-    const double ticks = static_cast<double>(static_cast<std::int64_t>(newest->streamTick) - before->streamTick);
-    return gf_distanceNm(gf_samplePoint(*before), gf_samplePoint(*newest)) * kTicksPerHour / ticks;
-}
-
 // The stream's reports heard by the time the push starts that tell its way
 // on from where the delayed stream is: those taken that fall due from now
 // on and the last before, on the ground, oldest first.
@@ -355,9 +341,8 @@ bool lf_pushWaitsForItsStream(LiveAc& aircraft) {
     const PosSample* heard = gf_lastHeardReport(aircraft);
     if (heard == nullptr || heard->streamTick <= now()) {
         const PosSample* newest = gf_takenReport(aircraft, 0);
-        if (newest == nullptr || newest->airborne != 0) return false;
-        const double kt = std::max(newest->groundSpeedKt, pushShownKt(aircraft));
-        return kt >= kPushGoesOnKt && pushOnUnheard(aircraft, kt);
+        return newest != nullptr && newest->airborne == 0 && newest->groundSpeedKt >= kPushGoesOnKt &&
+               pushOnUnheard(aircraft, newest->groundSpeedKt);
     }
     PosSample& wait = queue[1];
     wait = queue.front();

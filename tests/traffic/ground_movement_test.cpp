@@ -162,47 +162,6 @@ TEST_F(GroundMovement, AReportHeardDuringThePushIsJudgedWhenItEnds) {
     }
 }
 
-// A push that follows its stream's reports, the feed fallen quiet at its
-// aim: it goes on unheard at the pace its stream's last report showed, by
-// its field or, the field reading none (stale from when it stood), by its
-// way on from the report before it, farther off the stand. A last report
-// no farther off, its field none, shows no push going on: it waits there.
-TEST_F(GroundMovement, APushWhoseFeedFellQuietGoesOnAtThePaceItsLastReportsShowed) {
-    struct Case {
-        const char* name;
-        double beforeM, lastM;  // the last two reports, south of the stand
-        double lastKt;          // the last one's field
-        bool goesOn;
-    };
-    const Case cases[] = {
-        {"its last report at 2 kt", 8.0, 12.0, 2.0, true},
-        {"its last report at 0 kt, 4 m on from the one before in 2.4 s", 8.0, 12.0, 0.0, true},
-        {"its last report at 0 kt, no farther off than the one before", 12.0, 11.0, 0.0, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_liveAcs.clear();
-        LiveAc& aircraft = parkedOn(3, "C172");
-        const GeoPoint aim = moved(standPoint(3), 180.0, 10.0);
-        aircraft.lat = aim.lat;
-        aircraft.lon = aim.lon;
-        aircraft.phase = AcPhase::pushing_back;
-        aircraft.pushFollows = PushFollows::following;
-        aircraft.pushLengthNm = 60.0 / kMetersPerNm;
-        PosSample before = sampleAt(moved(standPoint(3), 180.0, c.beforeM), 0.0, g_tick - 240);
-        PosSample last = sampleAt(moved(standPoint(3), 180.0, c.lastM), c.lastKt, g_tick);
-        before.streamTick = before.dueTick;
-        last.streamTick = last.dueTick;
-        aircraft.reportGate.taken = {before, last};
-        aircraft.reportGate.lastHeard = last;
-        aircraft.samples.assign(2, sampleAt(aim, 0.0, g_tick));
-        EXPECT_EQ(lf_pushWaitsForItsStream(aircraft), c.goesOn);
-        if (!c.goesOn) continue;
-        EXPECT_GT(metresBetween(gf_samplePoint(aircraft.samples[1]), standPoint(3)), 50.0) << "on to the push's end";
-        EXPECT_GE(aircraft.samples[1].groundSpeedKt, 2.0);
-    }
-}
-
 // Pushed back, the aircraft moves the way its tail points, tick by tick:
 // straight back, then round the curve to the side the stream shows, its
 // tail within a few degrees of the way all along, whatever turn its last

@@ -540,15 +540,6 @@ TEST_F(KnownSamples, AParkedStreamWanderingAFewMetresStartsNoDeparture) {
         // standing stream's scatter that its leave must get beyond.
         {"C56X pushed slowly, its reports at 0 kt", "C56X",
          {0.5, 0.0, 1.0, 8.0, 10.0, 12.5, 11.0, 16.5, 22.5, 26.5, 28.0, 31.5, 37.0, 41.0}, 0.0, true},
-        // Standing 3 m south of its stand, then three reports at 0 kt (a
-        // push's stale fields), each farther off than the one before, the
-        // last out of the stand's reach though within a standing stream's
-        // wander of where it stood: the push's first steps. Out of order,
-        // they are scatter.
-        {.name = "C172 standing 3 m south of its stand, then steps at 0 kt to 12.5 m", .type = "C172",
-         .metres = {3.0, 3.0, 3.0, 5.5, 8.5, 12.5}, .speedKt = 0.0, .leaves = true, .gate = true},
-        {.name = "C172 standing 3 m south of its stand, then to 8.5, 5.5 and 12.5 m at 0 kt", .type = "C172",
-         .metres = {3.0, 3.0, 3.0, 8.5, 5.5, 12.5}, .speedKt = 0.0, .leaves = false, .gate = true},
         // A stream that stood still on one node of the feed's coarse grid
         // (its fields 0 to 1.3 kt, too few of them 0 for its scatter to be
         // known), one step of 18 m at 0 kt, then there again at 1.5 kt: a

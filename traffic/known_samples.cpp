@@ -1110,13 +1110,19 @@ bool pushedOff(const LiveAc& aircraft, const PosSample& last, const PosSample& s
 // standing where it set down (it hover-taxis with its speed shown); one
 // flagged airborne there is a flipped flag or the start of a lift-off
 // straight up. So does the first such report after its last in the air: it
-// sets down where its reports in the air (on no grid) brought it. True when
-// the sample is made one standing there.
+// sets down where its reports in the air (on no grid) brought it, unless
+// the feed fell quiet while it still went on in the air: it flew on unheard
+// and set down where the report puts it. True when the sample is made one
+// standing there.
 bool lf_helicopterStandsWhereItIs(const LiveAc& aircraft, const PosSample& last, PosSample& sample) {
     if (aircraft.sizeCategory != SizeCategory::Rotorcraft || (aircraft.groundMode == 0 && last.airborne == 0) ||
         sample.airborne != 0 || gf_samePosition(last, sample) || sample.groundSpeedKt >= kStandingKt ||
         (last.groundSpeedKt >= kStandingKt && last.airborne == 0) || distanceNm(last, sample) > kScatterReachNm)
         return false;
+    const PosSample* before = gf_takenBefore(aircraft, sample);
+    const bool flewOnUnheard = before != nullptr && before->airborne != 0 && before->groundSpeedKt >= kStandingKt &&
+                               lf_silenceBeforeS(aircraft, sample) >= kFeedPauseS;
+    if (flewOnUnheard) return false;
     sample.lat = last.lat;
     sample.lon = last.lon;
     sample.groundSpeedKt = 0.0;

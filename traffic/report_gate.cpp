@@ -1197,9 +1197,10 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
     if (!isHelicopter(aircraft) || report.airborne != 0 || anchor.airborne == 0 ||
         std::max(report.groundSpeedKt, knotsBetween(anchor, report)) < kHelicopterSetsDownKt)
         return false;
-    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt &&
-        withinItsPace(anchor, report))
-        return true;
+    // (Out of that one's reach at the pace they show it is no report of the
+    // stream low in the air, but a jump's.)
+    if (!withinItsPace(anchor, report)) return false;
+    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt) return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -1220,7 +1221,8 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
 // still tell.
 constexpr double kStaysOnTheGround = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report, bool due) {
+std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report, bool due,
+                                bool lastMoment) {
     if (!isHelicopter(aircraft) || report.airborne != 0 || report.groundSpeedKt < kHelicopterAirTaxiKt)
         return kStaysOnTheGround;
     // (Faster than any hover-taxi by its field and by its way from the
@@ -1230,6 +1232,15 @@ std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor,
         withinItsPace(anchor, report))
         return fieldHeightFt(aircraft) + kHelicopterWellUpFt;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
+    // (So too by its field and by its way on to the next report, however
+    // long after it: the report before may be where it lifted off, slowly,
+    // and a pause of the feed may have hid its reports well up. Its field
+    // that fast, it waits for that report till its last moment.)
+    const bool flyingField = report.groundSpeedKt >= kHelicopterFlyingKt;
+    if (queued.size() < 2 && flyingField && !lastMoment) return std::nullopt;
+    if (queued.size() >= 2 && flyingField && knotsBetween(report, queued[1].report) >= kHelicopterFlyingKt &&
+        withinItsPace(report, queued[1].report))
+        return fieldHeightFt(aircraft) + kHelicopterWellUpFt;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
         if (secondsBetween(report, next) > kHelicopterBorneOutS) return kStaysOnTheGround;
@@ -1315,7 +1326,7 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
             return stray && *stray ? Verdict::drop : Verdict::take;
         }
     } else if (report.airborne == 0 && isHelicopter(aircraft)) {
-        const std::optional<double> upFt = liftedLow(aircraft, anchor, report, due);
+        const std::optional<double> upFt = liftedLow(aircraft, anchor, report, due, lastMoment);
         if (!upFt) return Verdict::wait;
         if (!std::isnan(*upFt)) {
             report.airborne = 1;

@@ -1044,17 +1044,23 @@ TEST_F(KnownSamples, AFittingSampleEndsAHoldAndInTheAirOnlyAheadFits) {
 // standing on the ground far off: it flies there low at a hop's pace, from
 // where it hovers at that pace too (the way through the air goes at the pace
 // of its ends), rather than creeping off at half of it. Resumed within the
-// reach of a scatter, it stays.
+// reach of a scatter, it stays, unless its stream's last report before the
+// pause showed it still going on in the air: it flew on unheard and sets
+// down where the report puts it.
 TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
     struct Case {
         const char* name;
         double offM;
         std::size_t queued;
         double leavesKt;
+        double lastHeardKt = -1.0;  // its stream's last report, in the air at this pace (none: negative)
+        bool standsWhereItHovers = false;
     };
     const Case cases[] = {
         {"resumed 1000 m off", 1000.0, 3, 40.0},
-        {"resumed 20 m off", 20.0, 2, 0.0},
+        {"resumed 20 m off", 20.0, 2, 0.0, -1.0, true},
+        {"resumed 20 m off, last heard hovering", 20.0, 2, 0.0, 0.0, true},
+        {"resumed 27 m off, last heard air-taxiing at 11 kt", 27.0, 2, 0.0, 11.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1068,10 +1074,21 @@ TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
         PosSample report = sampleAt(moved({aircraft.lat, aircraft.lon}, 270.0, c.offM), 0.0, g_tick + 3000);
         report.streamTick = report.dueTick;
         report.silenceS = 90;
+        if (c.lastHeardKt >= 0.0) {
+            PosSample heard = aircraft.samples.front();
+            heard.groundSpeedKt = heard.trueAirspeedKt = c.lastHeardKt;
+            heard.stationary = 0;
+            heard.streamTick = report.streamTick - 9000;
+            aircraft.reportGate.taken.push_back(heard);
+            aircraft.reportGate.taken.push_back(report);
+        }
+        const GeoPoint hovers{aircraft.lat, aircraft.lon};
         decodeExisting(aircraft, report);
         ASSERT_EQ(aircraft.samples.size(), c.queued);
         EXPECT_EQ(aircraft.samples.front().groundSpeedKt, c.leavesKt);
         if (c.queued == 3) EXPECT_EQ(aircraft.samples[1].airborne, 1);
+        if (c.queued == 2)
+            EXPECT_EQ(metresBetween(gf_samplePoint(aircraft.samples.back()), hovers) < 1.0, c.standsWhereItHovers);
     }
 }
 

@@ -1185,6 +1185,12 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         {"a helicopter air-taxiing off 40 ft up at 46 kt, its reports flagged on the ground for 24 s",
          {{0, 0, 0, 0}, {4, 0, 80, 44}, {8, 0, 170, 46}, {12, 0, 262, 46}, {16, 0, 354, 46}, {20, 0, 446, 46},
           {24, 0, 538, 46}}},
+        // Lifting off slowly to air-taxi 40 ft up at 40 kt, its first report
+        // after that flagged on the ground at 34 kt, 40 m off its pad, then
+        // a pause of the feed: its way on to the next report, 18 s later, is
+        // as fast as its field and faster than any hover-taxi.
+        {"a helicopter air-taxiing off 40 ft up at 40 kt, a report flagged on the ground, then a pause of the feed",
+         {{0, 0, 0, 0}, {6, 0, 40, 34}, {24, 0, 400, 40}, {30, 0, 460, 10}}},
         // Air-taxiing fast and low, 20 ft up at 45 kt, its next report slower
         // and lower as it comes down onto its next spot.
         {"a helicopter air-taxiing 20 ft up at 45 kt, the next report coming down",
@@ -1212,6 +1218,18 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         ASSERT_EQ(settled[1].verdict, Verdict::taken);
         EXPECT_TRUE(settled[1].airborne);
         EXPECT_GE(settled[1].kt, c.leastKt);
+    }
+    g_liveAcs.clear();
+    {
+        // A report flagged on the ground 250 m off the way of a helicopter
+        // air-taxiing 57 ft up at 38 kt, farther than its pace gets it, the
+        // next report in the air on its way: a jump, not one low in the air.
+        SCOPED_TRACE("a helicopter air-taxiing at 38 kt, a report on the ground 250 m off its way");
+        const std::vector<Settled> settled = run(
+            "EC35", {{0, 0, 0, 38, 57}, {6, 0, 118, 38, 57}, {12, -245, 10, 0.6}, {15, 0, 290, 38, 57}, {21, 0, 408, 38, 57}},
+            60.0, false);
+        EXPECT_EQ(settled[2].verdict, Verdict::dropped);
+        EXPECT_EQ(settled[3].verdict, Verdict::taken);
     }
     g_liveAcs.clear();
     {

@@ -1020,7 +1020,21 @@ double gf_fieldsBorneOutKt(const LiveAc& aircraft, const PosSample& from, const 
 }
 
 bool gf_onItsOwnRoll(const LiveAc& aircraft) {
-    return aircraft.landed != 0 || aircraft.takeOffSeen != 0 || aircraft.phase == AcPhase::take_off;
+    if (aircraft.landed != 0 || aircraft.phase == AcPhase::take_off) return true;
+    if (aircraft.takeOffSeen == 0) return false;
+    return gf_linedUpForTheRun(aircraft);
+}
+
+bool gf_linedUpForTheRun(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (queue.empty()) return true;
+    // (The run's first sample: a report of the taxi to the runway before
+    // it, a jump's across the field say, shows no line to line up on.)
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    const auto run = std::find_if(queue.begin(), queue.end(), [&](const PosSample& s) {
+        return s.airborne != 0 || s.groundSpeedKt > taxiKt;
+    });
+    return lf_linedUpFor(aircraft, run == queue.end() ? queue.front() : *run);
 }
 
 namespace {

@@ -391,9 +391,11 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
                                              : steerShare(offAfter);
     // Armed for its take-off, it taxies until it lines up on the run's line,
     // however late it is or however far its sample lies (a jump of the feed
-    // across the field, the stream's roll already under way).
+    // across the field, the stream's roll already under way); landed, once
+    // its way leaves the roll its stream shows.
     const double taxiStepM = gf_taxiCeilingKt(aircraft.sizeCategory) * kMetersPerNm / kTicksPerHour;
-    if (!helicopter && aircraft.takeOffSeen != 0 && stepM > taxiStepM && !gf_onItsOwnRoll(aircraft))
+    const bool armedOrLanded = aircraft.takeOffSeen != 0 || aircraft.landed != 0;
+    if (!helicopter && armedOrLanded && stepM > taxiStepM && !gf_onItsOwnRoll(aircraft))
         share = std::min(share, taxiStepM / stepM);
     if (share >= 1.0) {
         aircraft.lat = to.lat;

@@ -130,6 +130,8 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         bool alongACurve = false;  // the step is along a curve of its own (its way onto a stand, say)
         // The track field of the report it goes to: the line the run goes along there.
         std::optional<double> runTrackDeg = std::nullopt;
+        bool landed = false;   // rolling out after its landing
+        double sampleM = 0.0;  // its sample this far on the way (due in 10 s)
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -244,6 +246,15 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          std::nullopt, std::nullopt, false, 90.0},
         {"... the run going on north along its nose: the whole step", SizeCategory::Large, AcPhase::taxi, 10.0, 0.25,
          1.0, rate, false, 0.0, 60.0, false, true, -1.0, false, true, std::nullopt, std::nullopt, false, 0.5},
+        // Rolling out, it keeps to the line its stream rolls along: a sample
+        // 100 m on whose stream tracks east, well beside the aircraft's line
+        // (a jump of the feed beside the runway), is taxied to.
+        {"landed, its step at 49 kt to a sample 100 m on, the stream there tracking east: 30 kt of it",
+         SizeCategory::Large, AcPhase::taxi, 10.0, 0.25, 0.15433 / 0.25, rate, false, 0.0, 60.0, false, true, -1.0,
+         false, false, std::nullopt, std::nullopt, false, 90.0, true, 100.0},
+        {"... the stream there tracking north along its way: the whole step", SizeCategory::Large, AcPhase::taxi, 10.0,
+         0.25, 1.0, rate, false, 0.0, 60.0, false, true, -1.0, false, false, std::nullopt, std::nullopt, false, 10.0,
+         true, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +265,12 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         ac.stood = c.stood ? 1 : 0;
         ac.turnsAtTaxi = c.turnsAtTaxi ? 1 : 0;
         ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
+        ac.landed = c.landed ? 1 : 0;
+        if (c.sampleM > 0.0) {
+            ac.samples.front().lat = kLat + c.sampleM * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+            ac.samples.front().lon =
+                kLon + c.sampleM * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        }
         ac.reversing = c.pushedM >= 0.0 ? 1 : 0;
         ac.reversedM = std::max(c.pushedM, 0.0);
         if (c.streamNoseDeg) {

@@ -1024,6 +1024,21 @@ bool lf_alongTheirTracks(const PosSample& from, const PosSample& to) {
     return gf_headingDifferenceDeg(way, from.trackDeg * kDegToRad) <= kAlongTracksDeg ||
            gf_headingDifferenceDeg(way, to.trackDeg * kDegToRad) <= kAlongTracksDeg;
 }
+
+// Whether a landed aircraft rolls on along the line its stream rolls at its
+// sample: the line through the sample along its track field (where sent),
+// which a roll goes along (a runway's). An aircraft well beside that line
+// must go across the field to the sample (a jump of the feed taken beside
+// the runway, a roll given up before the aircraft lined up): no roll goes
+// there.
+bool lf_rollsOnAlongItsStream(const LiveAc& aircraft) {
+    if (aircraft.samples.empty()) return true;
+    const PosSample& to = aircraft.samples.front();
+    if (to.trackDeg == 0.0) return true;
+    const double metres = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(to)) * kMetersPerNm;
+    const double off = gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), gf_samplePoint(to)) - to.trackDeg * kDegToRad);
+    return metres * std::fabs(std::sin(off)) <= std::max(kJoinLeastM, kLinedUpAsideShare * metres);
+}
 }  // namespace
 
 double gf_fieldsBorneOutKt(const LiveAc& aircraft, const PosSample& from, const PosSample& to, double kt,
@@ -1042,7 +1057,22 @@ double gf_fieldsBorneOutKt(const LiveAc& aircraft, const PosSample& from, const 
 }
 
 bool gf_onItsOwnRoll(const LiveAc& aircraft) {
-    return aircraft.landed != 0 || aircraft.takeOffSeen != 0 || aircraft.phase == AcPhase::take_off;
+    if (aircraft.phase == AcPhase::take_off) return true;
+    if (aircraft.landed != 0) return lf_rollsOnAlongItsStream(aircraft);
+    if (aircraft.takeOffSeen == 0) return false;
+    return gf_linedUpForTheRun(aircraft);
+}
+
+bool gf_linedUpForTheRun(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (queue.empty()) return true;
+    // (The run's first sample: a report of the taxi to the runway before
+    // it, a jump's across the field say, shows no line to line up on.)
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    const auto run = std::find_if(queue.begin(), queue.end(), [&](const PosSample& s) {
+        return s.airborne != 0 || s.groundSpeedKt > taxiKt;
+    });
+    return lf_linedUpFor(aircraft, run == queue.end() ? queue.front() : *run);
 }
 
 namespace {

@@ -71,8 +71,14 @@ double gf_streamSpeedOnKt(const LiveAc& aircraft, std::size_t from);
 // feed) must not lift the pace.
 double gf_positionsSpeedKt(const LiveAc& aircraft, double fieldsKt, double shownKt);
 // Whether the aircraft is on a roll of its own: rolling out after its
-// landing, or on its take-off run.
+// landing, or on its take-off run, which starts where it lines up on the
+// run's line (the way to the runway the stream already rolls on, and the
+// turn onto it, are taxied).
 bool gf_onItsOwnRoll(const LiveAc& aircraft);
+// Whether the aircraft is lined up for the run its samples show: along the
+// line of their first one faster than a taxi (or in the air), or of the
+// front one where none is.
+bool gf_linedUpForTheRun(const LiveAc& aircraft);
 // `kt` from speed fields, as far as the positions bear it out: off a roll
 // of its own (rolling out, taking off) an aircraft whose stream's positions
 // from `from` to `to` show no more than taxi speed (`shownKt`) while its

@@ -415,11 +415,19 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     const double stepM = std::hypot(north, east);
     const bool helicopter = aircraft.sizeCategory == SizeCategory::Rotorcraft;
     const double noseOff = helicopter && wanted ? gf_normaliseRad(*wanted - aircraft.heading) : offAfter;
-    const double share = helicopter ? (std::fabs(noseOff) <= kSteerFreeRad     ? 1.0
-                                       : std::fabs(noseOff) <= kHoverDriftRad ? std::min(1.0, kSideStepM / stepM)
-                                                                              : 0.0)
-                         : aircraft.reversing != 0 ? std::min(steerShare(offAfter), tailFirstStepM(aircraft) / stepM)
-                                                   : steerShare(offAfter);
+    double share = helicopter ? (std::fabs(noseOff) <= kSteerFreeRad     ? 1.0
+                                 : std::fabs(noseOff) <= kHoverDriftRad ? std::min(1.0, kSideStepM / stepM)
+                                                                        : 0.0)
+                   : aircraft.reversing != 0 ? std::min(steerShare(offAfter), tailFirstStepM(aircraft) / stepM)
+                                             : steerShare(offAfter);
+    // Armed for its take-off, it taxies until it lines up on the run's line,
+    // however late it is or however far its sample lies (a jump of the feed
+    // across the field, the stream's roll already under way); landed, once
+    // its way leaves the roll its stream shows.
+    const double taxiStepM = gf_taxiCeilingKt(aircraft.sizeCategory) * kMetersPerNm / kTicksPerHour;
+    const bool armedOrLanded = aircraft.takeOffSeen != 0 || aircraft.landed != 0;
+    if (!helicopter && armedOrLanded && stepM > taxiStepM && !gf_onItsOwnRoll(aircraft))
+        share = std::min(share, taxiStepM / stepM);
     if (share >= 1.0) {
         aircraft.lat = to.lat;
         aircraft.lon = to.lon;

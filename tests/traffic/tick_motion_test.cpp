@@ -128,6 +128,10 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
         std::optional<double> headingFieldDeg = std::nullopt;  // its sample's heading field
         bool alongACurve = false;  // the step is along a curve of its own (its way onto a stand, say)
+        // The track field of the report it goes to: the line the run goes along there.
+        std::optional<double> runTrackDeg = std::nullopt;
+        bool landed = false;   // rolling out after its landing
+        double sampleM = 0.0;  // its sample this far on the way (due in 10 s)
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -229,6 +233,28 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          AcPhase::taxi, 20.0, 0.05, (27.0 - 19.93) / 15.0, rate, false, 30.0, 60.0, false, true, -1.0, true},
         {"... a take-off seen since: the rest at 60 kt", SizeCategory::Large, AcPhase::taxi, 20.0, 0.05,
          (27.0 - 19.93) / 15.0, rate, false, 60.0, 60.0, false, true, -1.0, true, true},
+        // Its take-off heard while it still taxies to the runway: the run
+        // goes east from its report, across the aircraft's nose. Its roll
+        // starts where it lines up on the run's line; the way there, however
+        // late, and the turn onto it are a taxi's, and so is a step planned
+        // faster (a jump of the feed across the field, say).
+        {"... the run going on east across its nose: the rest at 30 kt", SizeCategory::Large, AcPhase::taxi, 20.0,
+         0.05, (27.0 - 19.93) / 15.0, rate, false, 30.0, 60.0, false, true, -1.0, true, true, std::nullopt,
+         std::nullopt, false, 90.0},
+        {"a take-off seen, the run going on east across its nose, its step at 49 kt: 30 kt of it", SizeCategory::Large,
+         AcPhase::taxi, 10.0, 0.25, 0.15433 / 0.25, rate, false, 0.0, 60.0, false, true, -1.0, false, true,
+         std::nullopt, std::nullopt, false, 90.0},
+        {"... the run going on north along its nose: the whole step", SizeCategory::Large, AcPhase::taxi, 10.0, 0.25,
+         1.0, rate, false, 0.0, 60.0, false, true, -1.0, false, true, std::nullopt, std::nullopt, false, 0.5},
+        // Rolling out, it keeps to the line its stream rolls along: a sample
+        // 100 m on whose stream tracks east, well beside the aircraft's line
+        // (a jump of the feed beside the runway), is taxied to.
+        {"landed, its step at 49 kt to a sample 100 m on, the stream there tracking east: 30 kt of it",
+         SizeCategory::Large, AcPhase::taxi, 10.0, 0.25, 0.15433 / 0.25, rate, false, 0.0, 60.0, false, true, -1.0,
+         false, false, std::nullopt, std::nullopt, false, 90.0, true, 100.0},
+        {"... the stream there tracking north along its way: the whole step", SizeCategory::Large, AcPhase::taxi, 10.0,
+         0.25, 1.0, rate, false, 0.0, 60.0, false, true, -1.0, false, false, std::nullopt, std::nullopt, false, 10.0,
+         true, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +265,12 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         ac.stood = c.stood ? 1 : 0;
         ac.turnsAtTaxi = c.turnsAtTaxi ? 1 : 0;
         ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
+        ac.landed = c.landed ? 1 : 0;
+        if (c.sampleM > 0.0) {
+            ac.samples.front().lat = kLat + c.sampleM * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+            ac.samples.front().lon =
+                kLon + c.sampleM * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        }
         ac.reversing = c.pushedM >= 0.0 ? 1 : 0;
         ac.reversedM = std::max(c.pushedM, 0.0);
         if (c.streamNoseDeg) {
@@ -246,6 +278,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
             ac.samples.front().trueHeading = *c.streamNoseDeg * kDegToRad;
         }
         if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
+        if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;
         if (c.catchUpKt > 0.0) {
             ac.samples.front() = sampleAt(kLat + 100.0 * std::cos(c.wayDeg * kDegToRad) / 111132.95,
                                           kLon + 100.0 * std::sin(c.wayDeg * kDegToRad) /
@@ -253,6 +286,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
                                           0, 20, 0, 9000);
             ac.samples.front().dueTick = g_tick + 1;
             ac.samples.front().groundSpeedKt = std::max(c.streamKt, 20.0);
+            if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;
         }
         gf_setPhase(ac, c.phase);
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "traffic/ground_movement.h"
 #include "traffic/motion_math.h"
 #include "traffic/state.h"
 
@@ -33,6 +34,14 @@ double metres(const PosSample& a, const GeoPoint& b) { return gf_distanceNm(gf_s
 bool taxiesOnItsOwn(const LiveAc& aircraft) {
     return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
            aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft;
+}
+
+// A landing's roll-out down to a taxi's pace: its reports lie as few metres
+// apart as a taxi's, and its way is no more the feed's noise.
+bool rollsOutAtATaxisPace(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed != 0 &&
+           aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
+           gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
 }
 
 // A sample of the stream's own report, on the ground, at a taxi's pace.
@@ -156,7 +165,7 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     // its stream rests well off its nose, within a stretch, stops along its
     // nose: the rest's report lies aside by the feed's noise, and sliding
     // there sideways is no way an aircraft moves.)
-    if (!taxiesOnItsOwn(aircraft) || queue.empty()) return std::nullopt;
+    if (!(taxiesOnItsOwn(aircraft) || rollsOutAtATaxisPace(aircraft)) || queue.empty()) return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
     if ((queue.size() < 2 &&
          !(creeping && (creepsByItsField(queue.front()) || restsAside(aircraft, here, queue.front())))) ||

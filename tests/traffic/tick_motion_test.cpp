@@ -293,8 +293,8 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
 // to the newest report heard while its field shows it moving on, and at any
 // pace to one shorter than a stretch whose field shows a creep, well aside
 // yet ahead, or that lies well aside (or behind) while the stream goes on
-// past it along the nose; and creeping to where its stream came to rest
-// well aside within a stretch.
+// past it along the nose (rolling out at a taxi's pace too); and creeping
+// to where its stream came to rest well aside within a stretch.
 TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
     struct Case {
         const char* name;
@@ -306,6 +306,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         double metres = 0.005;            // the step's length
         bool alone = false;               // the newest report heard, its field at 2 kt
         double fieldKt = 2.0;             // the near sample's speed field
+        bool landed = false;              // rolling out after its landing
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -324,6 +325,8 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          0.03, false, 6.0},
         {"35 degrees off, 12 m on, the stream's last report, come to rest: along its nose", 35.0, std::nullopt,
          std::cos(35.0 * kDegToRad), 0.0, 12.0, 0.008, true, 0.0},
+        {"rolling out at 3 m/s, 40 degrees off, 10 m on, its field at 10 kt, the stream on 40 m north: along its nose",
+         40.0, 0.0, std::cos(40.0 * kDegToRad), 0.0, 10.0, 0.03, false, 10.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +355,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         ac.lon = kLon;
         ac.samples.front().dueTick = g_tick + 800;
         gf_setPhase(ac, AcPhase::taxi);
+        ac.landed = c.landed ? 1 : 0;
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;
         ac.lonStep = metres * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));

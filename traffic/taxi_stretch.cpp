@@ -165,17 +165,20 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     // its stream rests well off its nose, within a stretch, stops along its
     // nose: the rest's report lies aside by the feed's noise, and sliding
     // there sideways is no way an aircraft moves.)
-    if (!(taxiesOnItsOwn(aircraft) || rollsOutAtATaxisPace(aircraft)) || queue.empty()) return std::nullopt;
+    // (A roll-out down to a taxi's pace goes along its nose past a report
+    // well off its way; it creeps off from where it came to rest as the
+    // rest of its way takes it.)
+    const bool rollOut = !taxiesOnItsOwn(aircraft) && rollsOutAtATaxisPace(aircraft);
+    if (!(taxiesOnItsOwn(aircraft) || rollOut) || queue.empty()) return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
     if ((queue.size() < 2 &&
          !(creeping && (creepsByItsField(queue.front()) || restsAside(aircraft, here, queue.front())))) ||
         queue.front().airborne != 0 || queue.front().groundSpeedKt >= kSmoothedBelowKt)
         return std::nullopt;
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
-    if (legM >= (creeping || creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front())
-                     ? kStretchM
-                     : kLineNoiseM))
-        return std::nullopt;
+    const bool aside = creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front());
+    if (rollOut && !aside) return std::nullopt;
+    if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     ShortLeg leg;
     for (const PosSample& s : queue) {
         if (s.airborne != 0) break;

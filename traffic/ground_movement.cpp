@@ -1266,8 +1266,7 @@ void lf_goOnAlongItsWay(LiveAc& aircraft) {
     // (An arrival making its way in: one on its way out may be late for a
     // run its stream lines up for meanwhile, and takes the shortest way.)
     if (aircraft.phase != AcPhase::taxi || aircraft.wantsStand == 0 || aircraft.takeOffSeen != 0 ||
-        aircraft.groundMode == 0 ||
-        aircraft.sizeCategory == SizeCategory::Rotorcraft || queue.size() < 2)
+        aircraft.groundMode == 0 || aircraft.sizeCategory == SizeCategory::Rotorcraft || queue.size() < 2)
         return;
     const PosSample& s1 = queue[1];
     if (s1.streamTick == 0 || s1.airborne != 0 || s1.stationary != 0 ||
@@ -1278,8 +1277,9 @@ void lf_goOnAlongItsWay(LiveAc& aircraft) {
     const std::optional<PosSample> squareOff = lf_squareOff(aircraft, s1, *way);
     if (!squareOff) return;
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    const std::int64_t there = squareOff->dueTick + std::max(gf_roundTicks(distanceNm(*squareOff, s1) * kTicksPerHour / taxiKt),
-                                                            kMinSampleTicks);
+    const std::int64_t there =
+        squareOff->dueTick +
+        std::max(gf_roundTicks(distanceNm(*squareOff, s1) * kTicksPerHour / taxiKt), kMinSampleTicks);
     queue[1].dueTick = gsl::narrow<std::int32_t>(std::max<std::int64_t>(s1.dueTick, there));
     for (std::size_t k = 2; k < queue.size(); ++k)
         queue[k].dueTick = std::max(queue[k].dueTick, queue[k - 1].dueTick + 1);

@@ -37,7 +37,7 @@ bool taxiesOnItsOwn(const LiveAc& aircraft) {
 }
 
 // A landing's roll-out down to a taxi's pace: its reports lie as few metres
-// apart as a taxi's, and its way is no more the feed's noise.
+// apart as a taxi's, each leg between them as much the feed's noise.
 bool rollsOutAtATaxisPace(const LiveAc& aircraft) {
     return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed != 0 &&
            aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
@@ -164,10 +164,9 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     // newest report of a queue's creep heard so far. One creeping to where
     // its stream rests well off its nose, within a stretch, stops along its
     // nose: the rest's report lies aside by the feed's noise, and sliding
-    // there sideways is no way an aircraft moves.)
-    // (A roll-out down to a taxi's pace goes along its nose past a report
-    // well off its way; it creeps off from where it came to rest as the
-    // rest of its way takes it.)
+    // there sideways is no way an aircraft moves. A roll-out down to a
+    // taxi's pace goes along its nose past a report well off its way; it
+    // creeps off from where it came to rest as the rest of its way takes it.)
     const bool rollOut = !taxiesOnItsOwn(aircraft) && rollsOutAtATaxisPace(aircraft);
     if (!(taxiesOnItsOwn(aircraft) || rollOut) || queue.empty()) return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);

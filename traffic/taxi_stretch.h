@@ -19,7 +19,8 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft);
 // the ground a stretch's length or more away from it; none when none is.
 std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 
-// A taxiing aircraft's leg to its front sample shorter than the feed's
+// A taxiing aircraft's leg (or a roll-out's down to a taxi's pace, to a
+// report well aside) to its front sample shorter than the feed's
 // noise (shorter than a stretch while `creeping`, slower than 1 m/s, where
 // the sample's field shows a creep and the leg turns well aside, or where
 // the report turns the nose well aside or back while the stream goes on

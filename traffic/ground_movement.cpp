@@ -83,6 +83,9 @@ constexpr std::int64_t kPauseTicks = 2000;
 constexpr double kLeadInAsideM = 70.0;
 constexpr double kLeadInRad = 20.0 * kDegToRad;
 constexpr double kLeadInWayLeastM = 60.0;
+// A stream's way on from a report this near the way square across from the
+// aircraft's line to it left that line there.
+constexpr double kSquareOffRad = 30.0 * kDegToRad;
 // At its last sample this long after it fell due, the aircraft waited there.
 constexpr std::int64_t kWaitedAtTheLastTicks = 500;
 // A landing's roll-out is down to a taxi's pace this long after the feed
@@ -805,6 +808,7 @@ void lf_lookForStand(LiveAc& aircraft) {
 }
 
 double normalised(double angle) { return gf_normaliseRad(angle); }
+void lf_goOnAlongItsWay(LiveAc& aircraft);
 }  // namespace
 
 void nextPosGround(LiveAc& aircraft) {
@@ -823,6 +827,7 @@ void nextPosGround(LiveAc& aircraft) {
             if (aircraft.phase == AcPhase::taxi) lf_joinTheRollsLine(aircraft);
             lf_keepToTheRollsLine(aircraft);
             if (aircraft.samples.size() < 2 || lf_waitToLeave(aircraft) || lf_finishTheWay(aircraft)) break;
+            lf_goOnAlongItsWay(aircraft);
             lf_taxiTurn(aircraft);
             lf_bendOntoStand(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_catchUpOverThePause(aircraft);
@@ -1228,6 +1233,33 @@ std::optional<PosSample> lf_leadIn(const LiveAc& aircraft, const PosSample& to, 
     return lead;
 }
 
+// Where the aircraft, making for a report well off to its side from which
+// its stream goes on along `way` away across the line its nose points along
+// (off the runway it rolled out on, say), leaves that line: level with the
+// report, so that it goes on along its way and turns off there onto the
+// stream's way, as the stream did, rather than cutting across the field. A
+// sample of its own at taxi speed; none when the report lies behind its nose
+// or near its line, or the stream's way leads elsewhere.
+std::optional<PosSample> lf_squareOff(const LiveAc& aircraft, const PosSample& to, double way) {
+    const FlatPoint there = gf_flatFrom(gf_acPoint(aircraft), gf_samplePoint(to));
+    const double along = there.northM * std::cos(aircraft.heading) + there.eastM * std::sin(aircraft.heading);
+    const double aside = -there.northM * std::sin(aircraft.heading) + there.eastM * std::cos(aircraft.heading);
+    if (along < kLeadInAsideM || std::fabs(aside) < kLeadInAsideM) return std::nullopt;
+    const GeoPoint point =
+        gf_pointFrom(gf_acPoint(aircraft), {along * std::cos(aircraft.heading), along * std::sin(aircraft.heading)});
+    // (The stream's way on leads on across from the aircraft's line through
+    // the point: the way off the runway, which the stream took. Crossing
+    // square to a way that runs beside its own would come onto it across the
+    // stream's way, wherever the stream itself came onto it.)
+    if (gf_headingDifferenceDeg(way, gf_bearingRad(point, gf_samplePoint(to))) > kSquareOffRad * kRadToDeg)
+        return std::nullopt;
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    PosSample off = lf_ownTaxiSample(to, point, aircraft.heading, taxiKt);
+    off.dueTick = gsl::narrow<std::int32_t>(
+        now() + std::max(gf_roundTicks(along / kMetersPerNm * kTicksPerHour / taxiKt), kMinSampleTicks));
+    return off;
+}
+
 // The front report the aircraft makes for across a pause, the stream going
 // on from it along `way`: due no sooner than the aircraft gets there at taxi
 // speed, by way of where it turns in onto the stream's way when it lies well
@@ -1273,6 +1305,37 @@ bool lf_leadInAnew(LiveAc& aircraft) {
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(newest));
     lf_meetAt(aircraft, way);
     return true;
+}
+
+// An arrival leaving where it waited out a pause of the feed for a report
+// of its stream on the ground well off to its side, the stream going on
+// from there away across the aircraft's way (up the way off the runway it
+// rolled out on): it goes on along its own way as far as level with the
+// report first, and turns off there onto the stream's way (see
+// lf_squareOff), rather than straight across the field.
+void lf_goOnAlongItsWay(LiveAc& aircraft) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    // (An arrival making its way in: one on its way out may be late for a
+    // run its stream lines up for meanwhile, and takes the shortest way.)
+    if (aircraft.phase != AcPhase::taxi || aircraft.wantsStand == 0 || aircraft.takeOffSeen != 0 ||
+        aircraft.groundMode == 0 || aircraft.sizeCategory == SizeCategory::Rotorcraft || queue.size() < 2)
+        return;
+    const PosSample& s1 = queue[1];
+    if (s1.streamTick == 0 || s1.airborne != 0 || s1.stationary != 0 ||
+        s1.groundSpeedKt > gf_taxiCeilingKt(aircraft.sizeCategory) || !gf_bridgesAPause(aircraft, queue[0], s1))
+        return;
+    const std::optional<double> way = lf_resumedWayRad(aircraft, s1);
+    if (!way) return;
+    const std::optional<PosSample> squareOff = lf_squareOff(aircraft, s1, *way);
+    if (!squareOff) return;
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    const std::int64_t there =
+        squareOff->dueTick +
+        std::max(gf_roundTicks(distanceNm(*squareOff, s1) * kTicksPerHour / taxiKt), kMinSampleTicks);
+    queue[1].dueTick = gsl::narrow<std::int32_t>(std::max<std::int64_t>(s1.dueTick, there));
+    for (std::size_t k = 2; k < queue.size(); ++k)
+        queue[k].dueTick = std::max(queue[k].dueTick, queue[k - 1].dueTick + 1);
+    queue.insert(queue.begin() + 1, *squareOff);
 }
 }  // namespace
 

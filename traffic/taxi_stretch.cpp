@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "traffic/ground_movement.h"
 #include "traffic/motion_math.h"
 #include "traffic/state.h"
 
@@ -24,12 +25,23 @@ constexpr double kSmoothedBelowKt = 20.0;
 constexpr double kCreepFieldKt = 5.0;
 // Within this of the nose a leg's way is as good as the nose's.
 constexpr double kNoiseAsideRad = 15.0 * kDegToRad;
+// The stream goes on along the nose past a report when its way on lies
+// within this of the nose.
+constexpr double kStrayAheadRad = 30.0 * kDegToRad;
 
 double metres(const PosSample& a, const GeoPoint& b) { return gf_distanceNm(gf_samplePoint(a), b) * kMetersPerNm; }
 
 bool taxiesOnItsOwn(const LiveAc& aircraft) {
     return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
            aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft;
+}
+
+// A landing's roll-out down to a taxi's pace: its reports lie as few metres
+// apart as a taxi's, each leg between them as much the feed's noise.
+bool rollsOutAtATaxisPace(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed != 0 &&
+           aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
+           gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
 }
 
 // A sample of the stream's own report, on the ground, at a taxi's pace.
@@ -50,6 +62,31 @@ bool creepsByItsField(const PosSample& s) {
 bool creepsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
     const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
     return aircraft.reversing == 0 && creepsByItsField(to) && off > kNoiseAsideRad && off < kPi / 2.0;
+}
+
+// The stream's last sample, where it comes to rest, well off the nose (or
+// behind it).
+bool restsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& rest) {
+    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(rest)) - aircraft.heading));
+    return aircraft.reversing == 0 && off > kNoiseAsideRad;
+}
+
+// A leg shorter than a stretch to a report of the stream that turns the
+// nose well aside (or back), while the stream goes on past it along the
+// nose: the first queued sample a stretch or more from the aircraft lies
+// ahead of it. The report lies off the way by the feed's grid and noise,
+// not round a corner. (A sample of the aircraft's own, its way onto a
+// stand's axis say, is no noise.)
+bool strayAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
+    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
+    if (aircraft.reversing != 0 || to.streamTick == 0 || off <= kNoiseAsideRad) return false;
+    for (std::size_t k = 1; k < aircraft.samples.size(); ++k) {
+        const PosSample& s = aircraft.samples[k];
+        if (s.airborne != 0) return false;
+        if (gf_distanceNm(here, gf_samplePoint(s)) * kMetersPerNm < kStretchM) continue;
+        return std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(s)) - aircraft.heading)) <= kStrayAheadRad;
+    }
+    return false;
 }
 
 }  // namespace
@@ -124,15 +161,23 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     // (The stream's last sample, where it came to rest, is crept onto: that
     // is where the aircraft stands, on a stand, say. One creeping to a last
     // sample whose field shows a creep goes on: that is no rest but the
-    // newest report of a queue's creep heard so far.)
-    if (!taxiesOnItsOwn(aircraft) || queue.empty() ||
-        (queue.size() < 2 && !(creeping && creepsByItsField(queue.front()))) ||
-        queue.front().airborne != 0 ||
-        queue.front().groundSpeedKt >= kSmoothedBelowKt)
-        return std::nullopt;
+    // newest report of a queue's creep heard so far. One creeping to where
+    // its stream rests well off its nose, within a stretch, stops along its
+    // nose: the rest's report lies aside by the feed's noise, and sliding
+    // there sideways is no way an aircraft moves. A roll-out down to a
+    // taxi's pace goes along its nose past a report well off its way; it
+    // creeps off from where it came to rest as the rest of its way takes it.)
+    const bool rollOut = !taxiesOnItsOwn(aircraft) && rollsOutAtATaxisPace(aircraft);
+    if (!(taxiesOnItsOwn(aircraft) || rollOut) || queue.empty()) return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
+    if ((queue.size() < 2 &&
+         !(creeping && (creepsByItsField(queue.front()) || restsAside(aircraft, here, queue.front())))) ||
+        queue.front().airborne != 0 || queue.front().groundSpeedKt >= kSmoothedBelowKt)
+        return std::nullopt;
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
-    if (legM >= (creeping || creepsAside(aircraft, here, queue.front()) ? kStretchM : kLineNoiseM)) return std::nullopt;
+    const bool aside = creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front());
+    if (rollOut && !aside) return std::nullopt;
+    if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     ShortLeg leg;
     for (const PosSample& s : queue) {
         if (s.airborne != 0) break;

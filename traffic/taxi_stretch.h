@@ -19,11 +19,14 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft);
 // the ground a stretch's length or more away from it; none when none is.
 std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 
-// A taxiing aircraft's leg to its front sample shorter than the feed's
-// noise (shorter than a stretch while `creeping`, slower than 1 m/s, or
-// where the sample's field shows a creep and the leg turns well aside), the
-// stream going on after it (or its field showing it moving on): the way to
-// that sample is the noise as much as a move. The aircraft
+// A taxiing aircraft's leg (or a roll-out's down to a taxi's pace, to a
+// report well aside) to its front sample shorter than the feed's
+// noise (shorter than a stretch while `creeping`, slower than 1 m/s, where
+// the sample's field shows a creep and the leg turns well aside, or where
+// the report turns the nose well aside or back while the stream goes on
+// past it ahead of the nose), the stream going on after it (or its field
+// showing it moving on, or, creeping, where it comes to rest well off the
+// nose): the way to that sample is the noise as much as a move. The aircraft
 // then goes along its nose (its tail, towed tail first; never the other
 // way), and turns only to the way a stretch on shows (`aheadRad`: from
 // where it is to the first queued sample a stretch's length or more away;

@@ -840,7 +840,11 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
 // 300 m on: the stream went on along the way meanwhile, at the pace its
 // positions show (14 kt). The aircraft catches up at its ceiling (twice
 // that) to where it meets the stream on the way, a sample of its own, and
-// goes on at the stream's pace to the report, due as the stream said.
+// goes on at the stream's pace to the report, due as the stream said. The
+// stream of an arrival that resumed well off to the side, its way on
+// leading away across the aircraft's (up the way off the runway), is made
+// up along the aircraft's way as far as level with the report, then up the
+// stream's way.
 TEST_F(GroundMovement, MakingUpAPauseItCatchesUpWithTheStreamOnTheWay) {
     struct Case {
         const char* name;
@@ -850,6 +854,11 @@ TEST_F(GroundMovement, MakingUpAPauseItCatchesUpWithTheStreamOnTheWay) {
         double resumedKt = 15.0;  // the resumed report's field
         double lateS = 15.0;      // how long ago the stream left the aircraft's spot
         double headingDeg = 90.0;  // the aircraft's nose; the way goes east
+        // The report this far north of the aircraft's way, its track on
+        // north (up the way off the runway): it goes on east level with it
+        // first, then turns off up that way.
+        double northM = 0.0;
+        double trackDeg = 0.0;
     };
     const Case cases[] = {
         {"taxiing when the feed fell quiet", true},
@@ -863,6 +872,7 @@ TEST_F(GroundMovement, MakingUpAPauseItCatchesUpWithTheStreamOnTheWay) {
         {"hardly behind", false, 15.0, 42.0, 15.0, 0.5},
         // It would meet the stream 14 m short of the report.
         {"late for most of the way", false, 15.0, 42.0, 15.0, 20.0},
+        {"the stream resumed 200 m north, on north", false, 15.0, 42.0, 10.0, 15.0, 90.0, 200.0, 360.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -879,12 +889,26 @@ TEST_F(GroundMovement, MakingUpAPauseItCatchesUpWithTheStreamOnTheWay) {
         PosSample lastHeard = s0;
         lastHeard.groundSpeedKt = c.lastKt;
         aircraft.reportGate.taken.push_back(lastHeard);
-        PosSample resumed = sampleAt(moved(from, 90.0, 300.0), c.resumedKt, left + 4200);
+        const GeoPoint level = moved(from, 90.0, 300.0);
+        PosSample resumed = sampleAt(moved(level, 0.0, c.northM), c.resumedKt, left + 4200);
         resumed.streamTick = resumed.dueTick;
         resumed.silenceS = static_cast<float>(c.silenceS);
+        if (c.northM > 0.0) resumed.trackDeg = c.trackDeg;
+        aircraft.wantsStand = c.northM > 0.0 ? 1 : 0;  // an arrival making its way in
         aircraft.reportGate.taken.push_back(resumed);
         aircraft.samples.push_back(resumed);
         nextPosGround(aircraft);
+        if (c.northM > 0.0) {
+            // (A mid sample may come before the turn.)
+            ASSERT_GE(aircraft.samples.size(), 3U);
+            const PosSample& off = aircraft.samples[aircraft.samples.size() - 2];
+            EXPECT_EQ(off.streamTick, 0) << "a sample of its own";
+            EXPECT_LT(metresBetween(pointOf(off), level), 0.5) << "on along its way, level with the report";
+            EXPECT_NEAR(off.dueTick - g_tick, 300.0 / kMetersPerNm * kTicksPerHour / 30.0, 2.0) << "at taxi speed";
+            EXPECT_GE(aircraft.samples.back().dueTick - off.dueTick, 200.0 / kMetersPerNm * kTicksPerHour / 30.0 - 2.0)
+                << "and up the stream's way at taxi speed";
+            continue;
+        }
         if (!c.meets) {
             EXPECT_TRUE(std::none_of(aircraft.samples.begin(), aircraft.samples.end(), [](const PosSample& s) {
                 return s.streamTick == 0 && s.stationary == 0;

@@ -326,7 +326,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
 // turns its nose only to the way a sample 15 m or more off shows. So it does
 // to the newest report heard while its field shows it moving on, and at any
 // pace to one shorter than a stretch whose field shows a creep, well aside
-// yet ahead.
+// yet ahead, or that lies well aside (or behind) while the stream goes on
+// past it along the nose (rolling out at a taxi's pace too); and creeping
+// to where its stream came to rest well aside within a stretch.
 TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
     struct Case {
         const char* name;
@@ -337,6 +339,8 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         double legM = 4.0;                // how far off the sample lies
         double metres = 0.005;            // the step's length
         bool alone = false;               // the newest report heard, its field at 2 kt
+        double fieldKt = 2.0;             // the near sample's speed field
+        bool landed = false;              // rolling out after its landing
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -349,6 +353,14 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          std::cos(30.0 * kDegToRad), 0.0, 4.0, 0.005, true},
         {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt: along its nose", 30.0, std::nullopt,
          std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03},
+        {"40 degrees off, 10 m on at 3 m/s, its field at 10 kt, the stream on 40 m north: along its nose", 40.0, 0.0,
+         std::cos(40.0 * kDegToRad), 0.0, 10.0, 0.03, false, 10.0},
+        {"11 m behind it at 3 m/s, its field at 6 kt, the stream on 40 m north: it stays", 180.0, 0.0, 0.0, 0.0, 11.0,
+         0.03, false, 6.0},
+        {"35 degrees off, 12 m on, the stream's last report, come to rest: along its nose", 35.0, std::nullopt,
+         std::cos(35.0 * kDegToRad), 0.0, 12.0, 0.008, true, 0.0},
+        {"rolling out at 3 m/s, 40 degrees off, 10 m on, its field at 10 kt, the stream on 40 m north: along its nose",
+         40.0, 0.0, std::cos(40.0 * kDegToRad), 0.0, 10.0, 0.03, false, 10.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +371,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
                              kLon + m * std::sin(bearingDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad))};
         };
         const auto [nearLat, nearLon] = offset(c.wayDeg, c.legM);
-        PosSample near = sampleAt(nearLat, nearLon, 0, 2, 0, 9000);
+        PosSample near = sampleAt(nearLat, nearLon, 0, c.fieldKt, 0, 9000);
         near.streamTick = 9000;
         std::vector<PosSample> samples{near};
         PosSample after = near;
@@ -377,6 +389,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         ac.lon = kLon;
         ac.samples.front().dueTick = g_tick + 800;
         gf_setPhase(ac, AcPhase::taxi);
+        ac.landed = c.landed ? 1 : 0;
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;
         ac.lonStep = metres * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));

@@ -1532,6 +1532,10 @@ void lf_insertMidSample(LiveAc& aircraft) {
     if (lon < -180.0) lon += 360.0;
     mid.lon = lon;
     mid.groundSpeedKt = (s0.groundSpeedKt + s1.groundSpeedKt) / 2.0;
+    // The nose on the way to s1 is the one its report shows, not the one
+    // the aircraft stood with at s0 (nose out where a push left it, say):
+    // a mid sample that carried it on would read as a stream going tail first.
+    mid.trueHeading = s1.trueHeading;
     mid.heardKt = static_cast<float>(mid.groundSpeedKt);
     mid.altitudeFt = (s0.altitudeFt + s1.altitudeFt) / 2.0;
     mid.dueTick = gf_roundTicks((static_cast<double>(s0.dueTick) + s1.dueTick) / 2.0);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "traffic/ground_movement.h"
 #include "traffic/motion_math.h"
 #include "traffic/state.h"
 
@@ -32,6 +33,15 @@ bool taxiesOnItsOwn(const LiveAc& aircraft) {
            aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft;
 }
 
+// Taxiing still to where it lines up, a take-off seen ahead (the stream
+// turning onto the runway at a few knots): its way there is as noisy as any
+// taxi's, the run's reports a stretch or more apart.
+bool taxiesToItsRun(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
+           aircraft.takeOffSeen != 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
+           gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
+}
+
 // A sample of the stream's own report, on the ground, at a taxi's pace.
 bool smoothable(const PosSample& s) {
     return s.streamTick != 0 && s.airborne == 0 && s.stationary == 0 && s.groundSpeedKt < kSmoothedBelowKt;
@@ -50,6 +60,18 @@ bool creepsByItsField(const PosSample& s) {
 bool creepsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
     const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
     return aircraft.reversing == 0 && creepsByItsField(to) && off > kNoiseAsideRad && off < kPi / 2.0;
+}
+
+// A leg shorter than a stretch that turns the nose well aside, yet ahead,
+// while the way a stretch on shows (`aheadRad`) keeps to the nose: a zigzag
+// of the feed's noise (reports a few metres aside of a straight taxi), not
+// a turn.
+bool zigzagsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to, std::optional<double> aheadRad) {
+    if (aircraft.reversing != 0 || !aheadRad ||
+        std::fabs(gf_normaliseRad(*aheadRad - aircraft.heading)) > kNoiseAsideRad)
+        return false;
+    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
+    return off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
 }  // namespace
@@ -125,14 +147,13 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     // is where the aircraft stands, on a stand, say. One creeping to a last
     // sample whose field shows a creep goes on: that is no rest but the
     // newest report of a queue's creep heard so far.)
-    if (!taxiesOnItsOwn(aircraft) || queue.empty() ||
+    if (!(taxiesOnItsOwn(aircraft) || taxiesToItsRun(aircraft)) || queue.empty() ||
         (queue.size() < 2 && !(creeping && creepsByItsField(queue.front()))) ||
         queue.front().airborne != 0 ||
         queue.front().groundSpeedKt >= kSmoothedBelowKt)
         return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
-    if (legM >= (creeping || creepsAside(aircraft, here, queue.front()) ? kStretchM : kLineNoiseM)) return std::nullopt;
     ShortLeg leg;
     for (const PosSample& s : queue) {
         if (s.airborne != 0) break;
@@ -141,7 +162,14 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
             break;
         }
     }
+    const bool aside = creepsAside(aircraft, here, queue.front()) ||
+                       zigzagsAside(aircraft, here, queue.front(), leg.aheadRad);
+    if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     return leg;
+}
+
+bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample) {
+    return sample.airborne == 0 && gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample)) * kMetersPerNm >= kStretchM;
 }
 
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {

@@ -33,6 +33,10 @@ struct ShortLeg {
 };
 std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 
+// Whether the sample on the ground lies a stretch or more from the aircraft:
+// the way there is the stream's, however slowly the aircraft goes it.
+bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample);
+
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);

@@ -128,6 +128,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
         std::optional<double> headingFieldDeg = std::nullopt;  // its sample's heading field
         bool alongACurve = false;  // the step is along a curve of its own (its way onto a stand, say)
+        double aimM = 0.0;         // its sample lies this far on along the way
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -144,6 +145,11 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"creeping along a curve of its own 40 degrees off: turning, creeping ahead", SizeCategory::Large,
          AcPhase::parking, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt,
          std::nullopt, true},
+        // A sample 20 m on is no noise: however slow (a push's last metres,
+        // a queue's long creep), it steers round onto it rather than sliding.
+        {"creeping 40 degrees off to its sample 20 m on: turning, creeping ahead", SizeCategory::Large,
+         AcPhase::taxi, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt,
+         std::nullopt, false, 20.0},
         {"a helicopter side-stepping 90 degrees off", SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, 0.0},
         // Hover-taxiing at 6 m/s its reports a few seconds apart lie near:
         // it still goes nose first.
@@ -246,6 +252,11 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
             ac.samples.front().trueHeading = *c.streamNoseDeg * kDegToRad;
         }
         if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
+        if (c.aimM > 0.0) {
+            ac.samples.front().lat = kLat + c.aimM * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+            ac.samples.front().lon =
+                kLon + c.aimM * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        }
         if (c.catchUpKt > 0.0) {
             ac.samples.front() = sampleAt(kLat + 100.0 * std::cos(c.wayDeg * kDegToRad) / 111132.95,
                                           kLon + 100.0 * std::sin(c.wayDeg * kDegToRad) /
@@ -303,6 +314,8 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         double legM = 4.0;                // how far off the sample lies
         double metres = 0.005;            // the step's length
         bool alone = false;               // the newest report heard, its field at 2 kt
+        double fieldKt = 2.0;             // the near sample's speed field
+        bool takeOffSeen = false;         // taxiing still to where it lines up
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -315,6 +328,12 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          std::cos(30.0 * kDegToRad), 0.0, 4.0, 0.005, true},
         {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt: along its nose", 30.0, std::nullopt,
          std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03},
+        // Taxiing at 8 kt, a sample 10 m on and 30 degrees aside while the
+        // stream on 40 m lies ahead of the nose: a zigzag of the noise.
+        {"30 degrees off, 10 m on at 4 m/s, the stream on 40 m north: along its nose", 30.0, 0.0,
+         std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.04, false, 8.0},
+        {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt, a take-off seen ahead: along its nose", 30.0,
+         std::nullopt, std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03, false, 2.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +344,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
                              kLon + m * std::sin(bearingDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad))};
         };
         const auto [nearLat, nearLon] = offset(c.wayDeg, c.legM);
-        PosSample near = sampleAt(nearLat, nearLon, 0, 2, 0, 9000);
+        PosSample near = sampleAt(nearLat, nearLon, 0, c.fieldKt, 0, 9000);
         near.streamTick = 9000;
         std::vector<PosSample> samples{near};
         PosSample after = near;
@@ -342,6 +361,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         ac.lat = kLat;
         ac.lon = kLon;
         ac.samples.front().dueTick = g_tick + 800;
+        ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
         gf_setPhase(ac, AcPhase::taxi);
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;

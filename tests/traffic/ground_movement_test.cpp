@@ -1387,6 +1387,9 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
         // least of it. One stopped behind a slow tow, or at a sample of its
         // own, knows no more than the field says.
         {"28 m on at a stale 0, standing before", 28.0, 0.0, std::nullopt, 28.0 / 2.5722 + 2.5722, 0.0},
+        // A field under 2 kt shows the stream standing as much as a 0: no
+        // crawl all the way there, leaving long before the stream did.
+        {"28 m on at a stale 0.4 kt, standing before", 28.0, 0.4, std::nullopt, 28.0 / 2.5722 + 2.5722, 0.0},
         {"28 m on at a stale 0, a tow at 3 kt before", 28.0, 0.0, std::nullopt, std::nullopt, 3.0},
         {"28 m on at a stale 0, from a sample of its own", 28.0, 0.0, std::nullopt, std::nullopt},
         // The report after it fell on the same node of the feed's grid: it

@@ -172,6 +172,15 @@ bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample) {
     return sample.airborne == 0 && gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample)) * kMetersPerNm >= kStretchM;
 }
 
+bool gf_restsBeyondTheNoise(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft || queue.empty() ||
+        queue.front().airborne != 0 || queue.front().stationary != 0)
+        return false;
+    const bool last = queue.size() == 1 || (queue[1].stationary != 0 && gf_samePosition(queue[0], queue[1]));
+    return last && gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.front())) * kMetersPerNm >= kLineNoiseM;
+}
+
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;

@@ -37,6 +37,11 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 // the way there is the stream's, however slowly the aircraft goes it.
 bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample);
 
+// Whether the front sample is where the stream comes to rest (the last
+// queued, or one it stands at after), farther from the aircraft than the
+// feed's noise: the way there is the stream's too.
+bool gf_restsBeyondTheNoise(const LiveAc& aircraft);
+
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);

@@ -341,8 +341,10 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     // stream's last few noisy metres; along a curve of its own (its way onto
     // a stand, say), which no noise wanders, it steers however slow, and so
     // it does towards a sample a stretch or more away (a slow push or tow,
-    // a queue's long creep), whose way is no noise either.
-    const bool farAim = !shortLeg && !aircraft.samples.empty() && gf_aStretchAway(aircraft, aircraft.samples.front());
+    // a queue's long creep), or to where its stream comes to rest farther
+    // off than the feed's noise, whose way is no noise either.
+    const bool farAim = !shortLeg && !aircraft.samples.empty() &&
+                        (gf_aStretchAway(aircraft, aircraft.samples.front()) || gf_restsBeyondTheNoise(aircraft));
     const bool moving = std::hypot(north, east) >= kSteerLeastStepM ||
                         ((onCurve || (followsItsStream && !nearItsAim) || farAim) && std::hypot(north, east) > 0.0);
     const double way = moving ? std::atan2(east, north) : 0.0;

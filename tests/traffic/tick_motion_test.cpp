@@ -150,6 +150,11 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"creeping 40 degrees off to its sample 20 m on: turning, creeping ahead", SizeCategory::Large,
          AcPhase::taxi, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt,
          std::nullopt, false, 20.0},
+        // So does it to where its stream comes to rest 10 m on, farther than
+        // the feed's noise.
+        {"creeping 40 degrees off to where its stream comes to rest 10 m on: turning, creeping ahead",
+         SizeCategory::Large, AcPhase::taxi, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 0.0, false, true, -1.0, false,
+         false, std::nullopt, std::nullopt, false, 10.0},
         {"a helicopter side-stepping 90 degrees off", SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, 0.0},
         // Hover-taxiing at 6 m/s its reports a few seconds apart lie near:
         // it still goes nose first.

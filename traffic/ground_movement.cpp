@@ -391,7 +391,8 @@ std::optional<std::int32_t> takeOffRunFromStanding(const LiveAc& aircraft) {
 // on a sample that moved is stale: its speed is the one its position shows
 // on the way to s2. Without s2 going on from it (its report still waits at
 // the gate, or lies on s1's node of the feed's coarse grid), where the
-// stream stood at s0 it moved off at some unknown time before s1: at a
+// stream stood at s0 and s1's field shows no motion (under 2 kt, a stale
+// field's noise) it moved off at some unknown time before s1: at a
 // creep, so that the aircraft does not roll off long before the delayed
 // stream did. On a take-off run from a standing start, s1 is about as fast
 // as the run goes on from it where its field shows no more than a taxi's
@@ -407,7 +408,7 @@ std::int32_t ticksFromStanding(const LiveAc& aircraft) {
     const std::optional<std::int32_t> comeRound = takeOffRunFromStanding(aircraft);
     if (comeRound && speedKt <= kPositionsShare * ceilingKt) speedKt = std::max(speedKt, onKt);
     if (goesOn && speedKt < kCreepKt) speedKt = std::max(speedKt, std::min(queue[2].groundSpeedKt, ceilingKt));
-    if (speedKt <= 0.0 && !goesOn && lf_streamStoodAt(aircraft, queue[0], queue[1])) speedKt = kCreepKt;
+    if (speedKt < kStandingShownKt && !goesOn && lf_streamStoodAt(aircraft, queue[0], queue[1])) speedKt = kCreepKt;
     if (speedKt <= 0.0) return 0;
     const double metres = distanceNm(queue[0], queue[1]) * kMetersPerNm;
     const double mps = speedKt * kMetersPerNm / 3600.0;
@@ -1647,6 +1648,10 @@ void lf_insertMidSample(LiveAc& aircraft) {
     if (lon < -180.0) lon += 360.0;
     mid.lon = lon;
     mid.groundSpeedKt = (s0.groundSpeedKt + s1.groundSpeedKt) / 2.0;
+    // The nose on the way to s1 is the one its report shows, not the one
+    // the aircraft stood with at s0 (nose out where a push left it, say):
+    // a mid sample that carried it on would read as a stream going tail first.
+    mid.trueHeading = s1.trueHeading;
     mid.heardKt = static_cast<float>(mid.groundSpeedKt);
     mid.altitudeFt = (s0.altitudeFt + s1.altitudeFt) / 2.0;
     mid.dueTick = gf_roundTicks((static_cast<double>(s0.dueTick) + s1.dueTick) / 2.0);

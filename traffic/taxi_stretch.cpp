@@ -44,6 +44,15 @@ bool rollsOutAtATaxisPace(const LiveAc& aircraft) {
            gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
 }
 
+// Taxiing still to where it lines up, a take-off seen ahead (the stream
+// turning onto the runway at a few knots): its way there is as noisy as any
+// taxi's, the run's reports a stretch or more apart.
+bool taxiesToItsRun(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
+           aircraft.takeOffSeen != 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
+           gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
+}
+
 // A sample of the stream's own report, on the ground, at a taxi's pace.
 bool smoothable(const PosSample& s) {
     return s.streamTick != 0 && s.airborne == 0 && s.stationary == 0 && s.groundSpeedKt < kSmoothedBelowKt;
@@ -64,13 +73,6 @@ bool creepsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& 
     return aircraft.reversing == 0 && creepsByItsField(to) && off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
-// The stream's last sample, where it comes to rest, well off the nose (or
-// behind it).
-bool restsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& rest) {
-    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(rest)) - aircraft.heading));
-    return aircraft.reversing == 0 && off > kNoiseAsideRad;
-}
-
 // A leg shorter than a stretch to a report of the stream that turns the
 // nose well aside (or back), while the stream goes on past it along the
 // nose: the first queued sample a stretch or more from the aircraft lies
@@ -87,6 +89,18 @@ bool strayAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& t
         return std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(s)) - aircraft.heading)) <= kStrayAheadRad;
     }
     return false;
+}
+
+// A leg shorter than a stretch that turns the nose well aside, yet ahead,
+// while the way a stretch on shows (`aheadRad`) keeps to the nose: a zigzag
+// of the feed's noise (reports a few metres aside of a straight taxi), not
+// a turn.
+bool zigzagsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to, std::optional<double> aheadRad) {
+    if (aircraft.reversing != 0 || !aheadRad ||
+        std::fabs(gf_normaliseRad(*aheadRad - aircraft.heading)) > kNoiseAsideRad)
+        return false;
+    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
+    return off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
 }  // namespace
@@ -161,23 +175,16 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     // (The stream's last sample, where it came to rest, is crept onto: that
     // is where the aircraft stands, on a stand, say. One creeping to a last
     // sample whose field shows a creep goes on: that is no rest but the
-    // newest report of a queue's creep heard so far. One creeping to where
-    // its stream rests well off its nose, within a stretch, stops along its
-    // nose: the rest's report lies aside by the feed's noise, and sliding
-    // there sideways is no way an aircraft moves. A roll-out down to a
+    // newest report of a queue's creep heard so far. A roll-out down to a
     // taxi's pace goes along its nose past a report well off its way; it
     // creeps off from where it came to rest as the rest of its way takes it.)
     const bool rollOut = !taxiesOnItsOwn(aircraft) && rollsOutAtATaxisPace(aircraft);
-    if (!(taxiesOnItsOwn(aircraft) || rollOut) || queue.empty()) return std::nullopt;
+    if (!(taxiesOnItsOwn(aircraft) || taxiesToItsRun(aircraft) || rollOut) || queue.empty()) return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
-    if ((queue.size() < 2 &&
-         !(creeping && (creepsByItsField(queue.front()) || restsAside(aircraft, here, queue.front())))) ||
+    if ((queue.size() < 2 && !(creeping && creepsByItsField(queue.front()))) ||
         queue.front().airborne != 0 || queue.front().groundSpeedKt >= kSmoothedBelowKt)
         return std::nullopt;
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
-    const bool aside = creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front());
-    if (rollOut && !aside) return std::nullopt;
-    if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     ShortLeg leg;
     for (const PosSample& s : queue) {
         if (s.airborne != 0) break;
@@ -186,7 +193,24 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
             break;
         }
     }
+    const bool aside = creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front()) ||
+                       zigzagsAside(aircraft, here, queue.front(), leg.aheadRad);
+    if (rollOut && !aside) return std::nullopt;
+    if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     return leg;
+}
+
+bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample) {
+    return sample.airborne == 0 && gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(sample)) * kMetersPerNm >= kStretchM;
+}
+
+bool gf_restsBeyondTheNoise(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft || queue.empty() ||
+        queue.front().airborne != 0 || queue.front().stationary != 0)
+        return false;
+    const bool last = queue.size() == 1 || (queue[1].stationary != 0 && gf_samePosition(queue[0], queue[1]));
+    return last && gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.front())) * kMetersPerNm >= kLineNoiseM;
 }
 
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {

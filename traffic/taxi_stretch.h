@@ -20,21 +20,29 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft);
 std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 
 // A taxiing aircraft's leg (or a roll-out's down to a taxi's pace, to a
-// report well aside) to its front sample shorter than the feed's
-// noise (shorter than a stretch while `creeping`, slower than 1 m/s, where
-// the sample's field shows a creep and the leg turns well aside, or where
-// the report turns the nose well aside or back while the stream goes on
-// past it ahead of the nose), the stream going on after it (or its field
-// showing it moving on, or, creeping, where it comes to rest well off the
-// nose): the way to that sample is the noise as much as a move. The aircraft
-// then goes along its nose (its tail, towed tail first; never the other
-// way), and turns only to the way a stretch on shows (`aheadRad`: from
-// where it is to the first queued sample a stretch's length or more away;
-// none: it keeps its nose).
+// report well aside) to its front sample shorter than the feed's noise, or
+// shorter than a stretch where the way to it is the noise as much as a
+// move: while `creeping` (slower than 1 m/s), where the sample's field
+// shows a creep and the leg turns well aside, or where the report turns
+// the nose well aside or back while the stream goes on past it ahead of the
+// nose. The stream goes on after it (or its field shows it moving on). The
+// aircraft then goes along its nose (its tail, towed tail first; never the
+// other way), and turns only to the way a stretch on shows (`aheadRad`:
+// from where it is to the first queued sample a stretch's length or more
+// away; none: it keeps its nose).
 struct ShortLeg {
     std::optional<double> aheadRad;
 };
 std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
+
+// Whether the sample on the ground lies a stretch or more from the aircraft:
+// the way there is the stream's, however slowly the aircraft goes it.
+bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample);
+
+// Whether the front sample is where the stream comes to rest (the last
+// queued, or one it stands at after), farther from the aircraft than the
+// feed's noise: the way there is the stream's too.
+bool gf_restsBeyondTheNoise(const LiveAc& aircraft);
 
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.

@@ -370,9 +370,14 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
     }
     // Creeping into place (slower than 1 m/s) it keeps its nose, as on a
     // stream's last few noisy metres; along a curve of its own (its way onto
-    // a stand, say), which no noise wanders, it steers however slow.
+    // a stand, say), which no noise wanders, it steers however slow, and so
+    // it does towards a sample a stretch or more away (a slow push or tow,
+    // a queue's long creep), or to where its stream comes to rest farther
+    // off than the feed's noise, whose way is no noise either.
+    const bool farAim = !shortLeg && !aircraft.samples.empty() &&
+                        (gf_aStretchAway(aircraft, aircraft.samples.front()) || gf_restsBeyondTheNoise(aircraft));
     const bool moving = std::hypot(north, east) >= kSteerLeastStepM ||
-                        ((onCurve || (followsItsStream && !nearItsAim)) && std::hypot(north, east) > 0.0);
+                        ((onCurve || (followsItsStream && !nearItsAim) || farAim) && std::hypot(north, east) > 0.0);
     const double way = moving ? std::atan2(east, north) : 0.0;
     if (moving) {
         const bool going = aircraft.reversing != 0;

@@ -213,6 +213,7 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         std::int32_t s2After = 0;  // ticks from s1 to s2 (0: as from s0 to s1)
         double s2M = 100.0;        // from s1 to s2
         double s1M = 100.0;        // from s0 to s1
+        bool headingFields = false;  // s0's heading field 270 (it stood there nose back), s1's 90
     };
     const Case cases[] = {
         {"2 degrees", 2, 300, 3, false},
@@ -224,6 +225,9 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         {"44 degrees, 3 s ahead", 44, 300, 2, true},
         {"46 degrees, 3 s ahead", 46, 300, 2, true},
         {"46 degrees, 6 s ahead", 46, 600, 4, false},
+        // The mid sample's heading field is s1's: the nose s0 stood with
+        // (out where a push left it) would read as a stream going tail first.
+        {"46 degrees, 6 s ahead, s0 stood nose back", 46, 600, 4, false, 0, 100.0, 100.0, true},
         {"-120 degrees, 3 s ahead", -120, 300, 2, true},
         {"170 degrees", 170, 300, 3, false},
         // The way from s1 to a sample 4 m on is the feed's noise: no turn.
@@ -249,6 +253,10 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         aircraft.samples.push_back(sampleAt(s1, 10.0, 40000 + c.s1After));
         aircraft.samples.push_back(sampleAt(moved(s1, 90.0 + c.turnDeg, c.s2M), 10.0,
                                             40000 + c.s1After + (c.s2After != 0 ? c.s2After : c.s1After)));
+        if (c.headingFields) {
+            aircraft.samples[0].trueHeading = 270.0 * kDegToRad;
+            aircraft.samples[1].trueHeading = 90.0 * kDegToRad;
+        }
         nextPosGround(aircraft);
         EXPECT_EQ(aircraft.samples.size(), c.queued);
         EXPECT_EQ(gf_hasCurve(aircraft.curve), c.curve);
@@ -257,6 +265,7 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         }
         if (c.queued == 4) {
             EXPECT_LT(metresBetween(pointOf(aircraft.samples[1]), moved(s1, 270.0, 50.0)), 0.01);
+            EXPECT_EQ(aircraft.samples[1].trueHeading, aircraft.samples[2].trueHeading) << "the mid sample's nose";
         }
     }
 }
@@ -1409,6 +1418,9 @@ TEST_F(GroundMovement, AStandingAircraftLeavesAsLateAsSpeedingUpStillGetsItThere
         // least of it. One stopped behind a slow tow, or at a sample of its
         // own, knows no more than the field says.
         {"28 m on at a stale 0, standing before", 28.0, 0.0, std::nullopt, 28.0 / 2.5722 + 2.5722, 0.0},
+        // A field under 2 kt shows the stream standing as much as a 0: no
+        // crawl all the way there, leaving long before the stream did.
+        {"28 m on at a stale 0.4 kt, standing before", 28.0, 0.4, std::nullopt, 28.0 / 2.5722 + 2.5722, 0.0},
         {"28 m on at a stale 0, a tow at 3 kt before", 28.0, 0.0, std::nullopt, std::nullopt, 3.0},
         {"28 m on at a stale 0, from a sample of its own", 28.0, 0.0, std::nullopt, std::nullopt},
         // The report after it fell on the same node of the feed's grid: it

@@ -148,6 +148,16 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"creeping along a curve of its own 40 degrees off: turning, creeping ahead", SizeCategory::Large,
          AcPhase::parking, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt,
          std::nullopt, true},
+        // A sample 20 m on is no noise: however slow (a push's last metres,
+        // a queue's long creep), it steers round onto it rather than sliding.
+        {"creeping 40 degrees off to its sample 20 m on: turning, creeping ahead", SizeCategory::Large,
+         AcPhase::taxi, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 5.0, false, true, -1.0, false, false, std::nullopt,
+         std::nullopt, false, std::nullopt, false, 20.0},
+        // So does it to where its stream comes to rest 10 m on, farther than
+        // the feed's noise.
+        {"creeping 40 degrees off to where its stream comes to rest 10 m on: turning, creeping ahead",
+         SizeCategory::Large, AcPhase::taxi, 40.0, 0.005, 1.0, 2 * rate, true, 0.0, 0.0, false, true, -1.0, false,
+         false, std::nullopt, std::nullopt, false, std::nullopt, false, 10.0},
         {"a helicopter side-stepping 90 degrees off", SizeCategory::Rotorcraft, AcPhase::taxi, 90.0, 0.02, 1.0, 0.0},
         // Hover-taxiing at 6 m/s its reports a few seconds apart lie near:
         // it still goes nose first.
@@ -341,6 +351,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         bool alone = false;               // the newest report heard, its field at 2 kt
         double fieldKt = 2.0;             // the near sample's speed field
         bool landed = false;              // rolling out after its landing
+        bool takeOffSeen = false;         // taxiing still to where it lines up
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -357,10 +368,14 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          std::cos(40.0 * kDegToRad), 0.0, 10.0, 0.03, false, 10.0},
         {"11 m behind it at 3 m/s, its field at 6 kt, the stream on 40 m north: it stays", 180.0, 0.0, 0.0, 0.0, 11.0,
          0.03, false, 6.0},
-        {"35 degrees off, 12 m on, the stream's last report, come to rest: along its nose", 35.0, std::nullopt,
-         std::cos(35.0 * kDegToRad), 0.0, 12.0, 0.008, true, 0.0},
         {"rolling out at 3 m/s, 40 degrees off, 10 m on, its field at 10 kt, the stream on 40 m north: along its nose",
          40.0, 0.0, std::cos(40.0 * kDegToRad), 0.0, 10.0, 0.03, false, 10.0, true},
+        // Taxiing at 8 kt, a sample 10 m on and 30 degrees aside while the
+        // stream on 40 m lies ahead of the nose: a zigzag of the noise.
+        {"30 degrees off, 10 m on at 4 m/s, the stream on 40 m north: along its nose", 30.0, 0.0,
+         std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.04, false, 8.0},
+        {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt, a take-off seen ahead: along its nose", 30.0,
+         std::nullopt, std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03, false, 2.0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,6 +403,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         ac.lat = kLat;
         ac.lon = kLon;
         ac.samples.front().dueTick = g_tick + 800;
+        ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
         gf_setPhase(ac, AcPhase::taxi);
         ac.landed = c.landed ? 1 : 0;
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;

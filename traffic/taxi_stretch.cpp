@@ -52,6 +52,20 @@ bool creepsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& 
     return aircraft.reversing == 0 && creepsByItsField(to) && off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
+// Tail first, a leg shorter than a stretch that turns the tail well aside
+// is the feed's noise (a coarse grid puts the reports of a tow metres to
+// either side of its lane) rather than the tug's way.
+bool towedAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
+    const double off =
+        std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading - kPi));
+    return aircraft.reversing != 0 && off > kNoiseAsideRad;
+}
+
+// More than this off the way, a heading field shows the tail leading.
+constexpr double kTailLeadsRad = 100.0 * kDegToRad;
+// The reports whose heading fields tell, from the first a stretch off.
+constexpr std::size_t kNoseFieldsRead = 3;
+
 }  // namespace
 
 void gf_smoothTheTaxiStretch(LiveAc& aircraft) {
@@ -132,7 +146,8 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
         return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
-    if (legM >= (creeping || creepsAside(aircraft, here, queue.front()) ? kStretchM : kLineNoiseM)) return std::nullopt;
+    const bool aside = creepsAside(aircraft, here, queue.front()) || towedAside(aircraft, here, queue.front());
+    if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     ShortLeg leg;
     for (const PosSample& s : queue) {
         if (s.airborne != 0) break;
@@ -142,6 +157,30 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
         }
     }
     return leg;
+}
+
+std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft) {
+    const GeoPoint here = gf_acPoint(aircraft);
+    std::optional<double> way, against, along;
+    std::size_t read = 0, leading = 0;
+    for (const PosSample& s : aircraft.samples) {
+        if (s.airborne != 0) break;
+        if (s.streamTick == 0) continue;
+        if (!way) {
+            if (gf_distanceNm(here, gf_samplePoint(s)) * kMetersPerNm < kStretchM) continue;
+            way = gf_bearingRad(here, gf_samplePoint(s));
+        }
+        if (!s.trueHeading) continue;
+        ++read;
+        const bool tail = std::fabs(gf_normaliseRad(*way - *s.trueHeading)) > kTailLeadsRad;
+        std::optional<double>& first = tail ? against : along;
+        if (!first) first = s.trueHeading;
+        if (tail) ++leading;
+        if (read == kNoseFieldsRead) break;
+    }
+    if (read == 0) return std::nullopt;
+    const bool tailLeads = 2 * leading > read;
+    return StretchNose{tailLeads, tailLeads ? *against : *along, *way};
 }
 
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {

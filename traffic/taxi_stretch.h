@@ -20,8 +20,9 @@ void gf_smoothTheTaxiStretch(LiveAc& aircraft);
 std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 
 // A taxiing aircraft's leg to its front sample shorter than the feed's
-// noise (shorter than a stretch while `creeping`, slower than 1 m/s, or
-// where the sample's field shows a creep and the leg turns well aside), the
+// noise (shorter than a stretch while `creeping`, slower than 1 m/s, where
+// the sample's field shows a creep and the leg turns well aside, or where it
+// goes tail first and the leg turns its tail well aside), the
 // stream going on after it (or its field showing it moving on): the way to
 // that sample is the noise as much as a move. The aircraft
 // then goes along its nose (its tail, towed tail first; never the other
@@ -32,6 +33,19 @@ struct ShortLeg {
     std::optional<double> aheadRad;
 };
 std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
+
+// Whether the stream is towed tail first, read over a stretch rather than
+// from one report: from the aircraft to the first report queued on the
+// ground a stretch's length or more off, the way lies against the heading
+// fields of most of that report and the two after it (a stale field held
+// from before a turn is outvoted); `noseRad`: the stream's nose there, as
+// most fields show it; `wayRad`: that way. None where no report a stretch
+// off carries a field.
+struct StretchNose {
+    bool tailLeads = false;
+    double noseRad = 0.0, wayRad = 0.0;
+};
+std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft);
 
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.

@@ -161,7 +161,9 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
     const bool going = aircraft.reversing != 0;
     if (const std::optional<double> nose = streamNoseAt(aircraft)) {
         if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
-        return std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad &&
+        const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft);
+        const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad;
+        return tailLeads &&
                std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
                    (going ? kKeepReversingRad : kStartReversingRad);
     }
@@ -172,6 +174,21 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
         return false;
     const double offTail = std::fabs(gf_normaliseRad(way - aircraft.heading - kPi));
     return offTail <= (going ? kKeepReversingRad : kStartReversingRad);
+}
+
+// Towed tail first (its stream's heading fields show it over a stretch),
+// the aircraft sets off tail first wherever its nose lies on its stream's
+// nose's side and the way on its tail's, its tail coming round onto the way:
+// set off nose first (a way across its nose after a push whose last turn it
+// never heard, a hop of a coarse grid aside), it would go the whole tow with
+// its nose 180 degrees off its stream's.
+bool setsOffTowedTailFirst(const LiveAc& aircraft) {
+    if (aircraft.reversing != 0 || aircraft.phase != AcPhase::taxi ||
+        aircraft.sizeCategory == SizeCategory::Rotorcraft || !streamNoseAt(aircraft))
+        return false;
+    const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft);
+    return stretch && stretch->tailLeads && std::fabs(gf_normaliseRad(stretch->noseRad - aircraft.heading)) <= kPi / 2.0 &&
+           std::fabs(gf_normaliseRad(stretch->wayRad - aircraft.heading - kPi)) <= kPi / 2.0;
 }
 
 // The most a tick's step tail first: a push's, or a tow's making up a pause.
@@ -305,6 +322,10 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
             return;
         }
         wanted = facingOf(aircraft, tangent);
+    }
+    if (!onCurve && setsOffTowedTailFirst(aircraft)) {
+        aircraft.reversing = 1;
+        aircraft.reversedM = 0.0;
     }
     double north = (to.lat - aircraft.lat) * kMetresPerDegreeLat;
     double east = gf_lonDifference(aircraft.lon, to.lon) * gf_metresPerDegreeLon(aircraft.lat);

@@ -188,6 +188,11 @@ bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
 }
 
+bool gf_legWithinAStretch(const LiveAc& aircraft) {
+    return !aircraft.samples.empty() &&
+           metres(aircraft.samples.front(), gf_acPoint(aircraft)) < kStretchM;
+}
+
 bool gf_withinAStretch(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kStretchM;

@@ -51,6 +51,9 @@ std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft);
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);
 
+// Whether the aircraft's leg to its front sample is shorter than a stretch.
+bool gf_legWithinAStretch(const LiveAc& aircraft);
+
 // Whether two samples on the ground lie nearer each other than a stretch:
 // the way between them is off by as much as the feed's noise makes it.
 bool gf_withinAStretch(const PosSample& a, const PosSample& b);

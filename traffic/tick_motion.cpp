@@ -162,7 +162,11 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
     if (const std::optional<double> nose = streamNoseAt(aircraft)) {
         if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
         const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft);
-        const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad;
+        // Going tail first, a leg shorter than a stretch (a coarse grid's step
+        // aside as the push's tail swings) tells no way: only a field along
+        // it turns the aircraft nose first.
+        const double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
+        const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
         return tailLeads &&
                std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
                    (going ? kKeepReversingRad : kStartReversingRad);
@@ -425,8 +429,10 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
                 aircraft.lon = to.lon;
             }
         } else {
-            aircraft.lat += share * aircraft.latStep;
-            aircraft.lon += share * aircraft.lonStep;
+            // (Along the step as this tick takes it: along the nose or tail
+            // on a leg within the noise, not the planned step aside.)
+            aircraft.lat += share * (to.lat - aircraft.lat);
+            aircraft.lon += share * gf_lonDifference(aircraft.lon, to.lon);
         }
     } else if (!helicopter) {
         creepRound(aircraft, std::hypot(north, east));

@@ -128,6 +128,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
         std::optional<double> headingFieldDeg = std::nullopt;  // its sample's heading field
         bool alongACurve = false;  // the step is along a curve of its own (its way onto a stand, say)
+        double sampleM = 0.0;      // its sample this far on along the way (0: where it is)
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -216,6 +217,18 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          10.0},
         {"the way behind at 2 kt, the stream's nose along it (a backtrack): coming round", SizeCategory::Large,
          AcPhase::taxi, 180.0, 0.05, 0.3, 2 * rate, true, 0.0, 2.0, false, true, -1.0, false, false, 180.0},
+        // Towed tail first as the stream's heading field shows it a stretch
+        // on, it sets off tail first with the way well across its tail (a
+        // push whose last turn went unheard), its tail coming round onto
+        // the way, rather than nose first the whole tow; going tail first,
+        // a leg within a stretch whose field lies across the way (a coarse
+        // grid's step aside) keeps it tail first.
+        {"setting off at 8 kt, the way 80 degrees off the tail, the stream's nose against it 40 m on: tail first",
+         SizeCategory::Large, AcPhase::taxi, 100.0, 0.02, 0.75, -2 * rate, false, 0.0, 8.0, true, true, -1.0, false,
+         false, 280.0, std::nullopt, false, 40.0},
+        {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
+         SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
+         false, 40.0, std::nullopt, false, 5.0},
         // A step planned faster than it taxies (re-aimed tick by tick while
         // it steers round) is held to taxi speed.
         {"20 degrees off, its step at 49 kt: the rest at 30 kt", SizeCategory::Large, AcPhase::taxi, 20.0, 0.25,
@@ -236,6 +249,11 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         LiveAc& ac = addActive(c.category, {sampleAt(kLat, kLon, 0, 5, 0, 9000)}, 0.0);
         ac.samples.front().dueTick = g_tick + 1000;
         ac.samples.front().groundSpeedKt = c.streamKt;
+        if (c.sampleM > 0.0) {
+            ac.samples.front().lat = kLat + c.sampleM * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+            ac.samples.front().lon =
+                kLon + c.sampleM * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
+        }
         ac.stood = c.stood ? 1 : 0;
         ac.turnsAtTaxi = c.turnsAtTaxi ? 1 : 0;
         ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
@@ -303,6 +321,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         double legM = 4.0;                // how far off the sample lies
         double metres = 0.005;            // the step's length
         bool alone = false;               // the newest report heard, its field at 2 kt
+        bool tailFirst = false;           // towed tail first: its nose south, its tail north
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -315,6 +334,10 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          std::cos(30.0 * kDegToRad), 0.0, 4.0, 0.005, true},
         {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt: along its nose", 30.0, std::nullopt,
          std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03},
+        // Towed tail first, a leg shorter than a stretch well aside of its
+        // tail is the grid's noise: along its tail only, at a push's pace.
+        {"towed tail first, 30 degrees off its tail 10 m on at 5 m/s: along its tail at 2.5 m/s", 30.0, std::nullopt,
+         0.5, 0.0, 10.0, 0.05, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,15 +366,20 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         ac.lon = kLon;
         ac.samples.front().dueTick = g_tick + 800;
         gf_setPhase(ac, AcPhase::taxi);
+        if (c.tailFirst) {
+            ac.heading = kPi;
+            ac.reversing = 1;
+        }
+        const double startHeading = ac.heading;
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;
         ac.lonStep = metres * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
         lf_followCurve(ac);
         const double north = (ac.lat - kLat) * 111132.95;
         const double east = (ac.lon - kLon) * 111132.95 * std::cos(kLat * kDegToRad);
-        EXPECT_NEAR(north / metres, c.share, 0.01) << "along the nose";
+        EXPECT_NEAR(north / metres, c.share, 0.01) << "along the nose (the tail)";
         EXPECT_NEAR(east / metres, 0.0, 0.01) << "never sideways";
-        EXPECT_NEAR(gf_normaliseRad(ac.heading) * kRadToDeg, c.turnedDeg, 1e-6);
+        EXPECT_NEAR(gf_normaliseRad(ac.heading - startHeading) * kRadToDeg, c.turnedDeg, 1e-6);
     }
 }
 

@@ -61,8 +61,6 @@ bool towedAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& t
     return aircraft.reversing != 0 && off > kNoiseAsideRad;
 }
 
-// More than this off the way, a heading field shows the tail leading.
-constexpr double kTailLeadsRad = 100.0 * kDegToRad;
 // The reports whose heading fields tell, from the first a stretch off.
 constexpr std::size_t kNoseFieldsRead = 3;
 
@@ -159,7 +157,7 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     return leg;
 }
 
-std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft) {
+std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double leadsRad) {
     const GeoPoint here = gf_acPoint(aircraft);
     std::optional<double> way, against, along;
     std::size_t read = 0, leading = 0;
@@ -172,7 +170,7 @@ std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft) {
         }
         if (!s.trueHeading) continue;
         ++read;
-        const bool tail = std::fabs(gf_normaliseRad(*way - *s.trueHeading)) > kTailLeadsRad;
+        const bool tail = std::fabs(gf_normaliseRad(*way - *s.trueHeading)) > leadsRad;
         std::optional<double>& first = tail ? against : along;
         if (!first) first = s.trueHeading;
         if (tail) ++leading;
@@ -186,11 +184,6 @@ std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft) {
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
-}
-
-bool gf_legWithinAStretch(const LiveAc& aircraft) {
-    return !aircraft.samples.empty() &&
-           metres(aircraft.samples.front(), gf_acPoint(aircraft)) < kStretchM;
 }
 
 bool gf_withinAStretch(const PosSample& a, const PosSample& b) {

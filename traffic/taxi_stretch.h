@@ -36,23 +36,20 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 
 // Whether the stream is towed tail first, read over a stretch rather than
 // from one report: from the aircraft to the first report queued on the
-// ground a stretch's length or more off, the way lies against the heading
-// fields of most of that report and the two after it (a stale field held
-// from before a turn is outvoted); `noseRad`: the stream's nose there, as
-// most fields show it; `wayRad`: that way. None where no report a stretch
-// off carries a field.
+// ground a stretch's length or more off, the way lies more than `leadsRad`
+// off the heading fields of most of that report and the two after it (a
+// stale field held from before a turn is outvoted); `noseRad`: the stream's
+// nose there, as most fields show it; `wayRad`: that way. None where no
+// report a stretch off carries a field.
 struct StretchNose {
     bool tailLeads = false;
     double noseRad = 0.0, wayRad = 0.0;
 };
-std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft);
+std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double leadsRad);
 
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);
-
-// Whether the aircraft's leg to its front sample is shorter than a stretch.
-bool gf_legWithinAStretch(const LiveAc& aircraft);
 
 // Whether two samples on the ground lie nearer each other than a stretch:
 // the way between them is off by as much as the feed's noise makes it.

@@ -161,11 +161,11 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
     const bool going = aircraft.reversing != 0;
     if (const std::optional<double> nose = streamNoseAt(aircraft)) {
         if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
-        const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft);
-        // Going tail first, a leg shorter than a stretch (a coarse grid's step
-        // aside as the push's tail swings) tells no way: only a field along
-        // it turns the aircraft nose first.
-        const double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
+        // Going tail first, a field across the way (a coarse grid's step
+        // aside as the push's tail swings, a push ending in a quarter turn)
+        // keeps it so: only fields along the way turn it nose first.
+        const double leads = going ? kStartReversingRad : kTailLeadsRad;
+        const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft, leads);
         const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
         return tailLeads &&
                std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
@@ -190,7 +190,7 @@ bool setsOffTowedTailFirst(const LiveAc& aircraft) {
     if (aircraft.reversing != 0 || aircraft.phase != AcPhase::taxi ||
         aircraft.sizeCategory == SizeCategory::Rotorcraft || !streamNoseAt(aircraft))
         return false;
-    const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft);
+    const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft, kTailLeadsRad);
     return stretch && stretch->tailLeads && std::fabs(gf_normaliseRad(stretch->noseRad - aircraft.heading)) <= kPi / 2.0 &&
            std::fabs(gf_normaliseRad(stretch->wayRad - aircraft.heading - kPi)) <= kPi / 2.0;
 }

@@ -221,14 +221,17 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         // on, it sets off tail first with the way well across its tail (a
         // push whose last turn went unheard), its tail coming round onto
         // the way, rather than nose first the whole tow; going tail first,
-        // a leg within a stretch whose field lies across the way (a coarse
-        // grid's step aside) keeps it tail first.
+        // a field across the way (a coarse grid's step aside, a push ending
+        // in a quarter turn) keeps it tail first.
         {"setting off at 8 kt, the way 80 degrees off the tail, the stream's nose against it 40 m on: tail first",
          SizeCategory::Large, AcPhase::taxi, 100.0, 0.02, 0.75, -2 * rate, false, 0.0, 8.0, true, true, -1.0, false,
          false, 280.0, std::nullopt, false, 40.0},
         {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
          false, 40.0, std::nullopt, false, 5.0},
+        {"pushed back 20 m, the way 60 degrees off the tail 20 m on, the stream's nose across it: on tail first",
+         SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
+         false, 40.0, std::nullopt, false, 20.0},
         // A step planned faster than it taxies (re-aimed tick by tick while
         // it steers round) is held to taxi speed.
         {"20 degrees off, its step at 49 kt: the rest at 30 kt", SizeCategory::Large, AcPhase::taxi, 20.0, 0.25,

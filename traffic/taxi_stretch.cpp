@@ -63,6 +63,9 @@ bool towedAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& t
 
 // The reports whose heading fields tell, from the first a stretch off.
 constexpr std::size_t kNoseFieldsRead = 3;
+// Fewer fields than this tell nothing (one report, maybe a stale one, after
+// a pause of the feed).
+constexpr std::size_t kNoseFieldsLeast = 2;
 
 }  // namespace
 
@@ -168,15 +171,19 @@ std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double le
             if (gf_distanceNm(here, gf_samplePoint(s)) * kMetersPerNm < kStretchM) continue;
             way = gf_bearingRad(here, gf_samplePoint(s));
         }
-        if (!s.trueHeading) continue;
+        // A report without the field among them: the fields there are a
+        // stale report's, held from where the stream stood (no nose read).
+        // One standing: the way there is the aircraft's offset from where
+        // its stream stands, no tow's.
+        if (!s.trueHeading || s.stationary != 0) return std::nullopt;
         ++read;
         const bool tail = std::fabs(gf_normaliseRad(*way - *s.trueHeading)) > leadsRad;
-        std::optional<double>& first = tail ? against : along;
-        if (!first) first = s.trueHeading;
+        std::optional<double>& field = tail ? against : along;
+        if (!field) field = s.trueHeading;
         if (tail) ++leading;
         if (read == kNoseFieldsRead) break;
     }
-    if (read == 0) return std::nullopt;
+    if (read < kNoseFieldsLeast) return std::nullopt;
     const bool tailLeads = 2 * leading > read;
     return StretchNose{tailLeads, tailLeads ? *against : *along, *way};
 }
@@ -184,6 +191,10 @@ std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double le
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
+}
+
+bool gf_legWithinAStretch(const LiveAc& aircraft) {
+    return !aircraft.samples.empty() && metres(aircraft.samples.front(), gf_acPoint(aircraft)) < kStretchM;
 }
 
 bool gf_withinAStretch(const PosSample& a, const PosSample& b) {

@@ -39,8 +39,11 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping);
 // ground a stretch's length or more off, the way lies more than `leadsRad`
 // off the heading fields of most of that report and the two after it (a
 // stale field held from before a turn is outvoted); `noseRad`: the stream's
-// nose there, as most fields show it; `wayRad`: that way. None where no
-// report a stretch off carries a field.
+// nose there, as most fields show it; `wayRad`: that way. None where fewer
+// than two reports lie a stretch off or more, or where one of those read
+// lacks the field (the fields there are stale ones, held from where it
+// stood) or shows the stream standing (the way there is the aircraft's
+// offset from where it stands).
 struct StretchNose {
     bool tailLeads = false;
     double noseRad = 0.0, wayRad = 0.0;
@@ -50,6 +53,9 @@ std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double le
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);
+
+// Whether the aircraft's leg to its front sample is shorter than a stretch.
+bool gf_legWithinAStretch(const LiveAc& aircraft);
 
 // Whether two samples on the ground lie nearer each other than a stretch:
 // the way between them is off by as much as the feed's noise makes it.

@@ -161,11 +161,15 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
     const bool going = aircraft.reversing != 0;
     if (const std::optional<double> nose = streamNoseAt(aircraft)) {
         if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
-        // Going tail first, a field across the way (a coarse grid's step
-        // aside as the push's tail swings, a push ending in a quarter turn)
-        // keeps it so: only fields along the way turn it nose first.
-        const double leads = going ? kStartReversingRad : kTailLeadsRad;
-        const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft, leads);
+        // Going tail first, fields across the way over a stretch (a push
+        // ending in a quarter turn), or a field across a leg shorter than a
+        // stretch (a coarse grid's step aside as the push's tail swings),
+        // keep it so: only fields along the way turn it nose first. (One
+        // field on a longer leg may be a stale one held from where the push
+        // ended as the aircraft taxies off round a corner.)
+        const std::optional<StretchNose> stretch =
+            gf_noseOverAStretch(aircraft, going ? kStartReversingRad : kTailLeadsRad);
+        const double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
         const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
         return tailLeads &&
                std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
@@ -195,9 +199,13 @@ bool setsOffTowedTailFirst(const LiveAc& aircraft) {
            std::fabs(gf_normaliseRad(stretch->wayRad - aircraft.heading - kPi)) <= kPi / 2.0;
 }
 
-// The most a tick's step tail first: a push's, or a tow's making up a pause.
+// The most a tick's step tail first: a push's, or a tow's making up a pause
+// or shown as one over a stretch by its stream's heading fields (a tug tows
+// faster than it pushes).
 double tailFirstStepM(const LiveAc& aircraft) {
-    return aircraft.towsOverAPause != 0 ? kTowMakingUpStepM : kPushStepM;
+    if (aircraft.towsOverAPause != 0) return kTowMakingUpStepM;
+    const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft, kTailLeadsRad);
+    return stretch && stretch->tailLeads ? kTowMakingUpStepM : kPushStepM;
 }
 
 // The share (0 to 1) of its step an aircraft on the ground makes when its

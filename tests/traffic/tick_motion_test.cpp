@@ -128,7 +128,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         std::optional<double> streamNoseDeg = std::nullopt;  // the heading field of the report it goes to
         std::optional<double> headingFieldDeg = std::nullopt;  // its sample's heading field
         bool alongACurve = false;  // the step is along a curve of its own (its way onto a stand, say)
-        double sampleM = 0.0;      // its sample this far on along the way (0: where it is)
+        // Its sample this far on along the way (0: where it is); a stretch
+        // (15 m) or more on, another report 20 m beyond it, its fields alike.
+        double sampleM = 0.0;
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -229,6 +231,11 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
          false, 40.0, std::nullopt, false, 5.0},
+        // A tug tows faster than it pushes: its stream's nose against the
+        // way over a stretch, tail first at up to 5 m/s.
+        {"towed 20 m, the stream's nose against the way 40 m on, its step at 5 m/s: all of it tail first",
+         SizeCategory::Large, AcPhase::taxi, 180.0, 0.05, 1.0, 0.0, false, 0.0, 8.0, true, false, 20.0, false, false,
+         0.0, std::nullopt, false, 40.0},
         {"pushed back 20 m, the way 60 degrees off the tail 20 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
          false, 40.0, std::nullopt, false, 20.0},
@@ -265,6 +272,14 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         if (c.streamNoseDeg) {
             ac.samples.front().streamTick = g_tick + 1000;
             ac.samples.front().trueHeading = *c.streamNoseDeg * kDegToRad;
+        }
+        if (c.sampleM >= 15.0) {
+            PosSample beyond = ac.samples.front();
+            beyond.lat = kLat + (c.sampleM + 20.0) * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+            beyond.lon = kLon + (c.sampleM + 20.0) * std::sin(c.wayDeg * kDegToRad) /
+                                    (111132.95 * std::cos(kLat * kDegToRad));
+            beyond.dueTick = beyond.streamTick = g_tick + 2000;
+            ac.samples.push_back(beyond);
         }
         if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
         if (c.catchUpKt > 0.0) {

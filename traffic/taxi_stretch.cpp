@@ -103,6 +103,21 @@ bool zigzagsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample&
     return off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
+// Tail first, a leg shorter than a stretch that turns the tail well aside
+// is the feed's noise (a coarse grid puts the reports of a tow metres to
+// either side of its lane) rather than the tug's way.
+bool towedAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
+    const double off =
+        std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading - kPi));
+    return aircraft.reversing != 0 && off > kNoiseAsideRad;
+}
+
+// The reports whose heading fields tell, from the first a stretch off.
+constexpr std::size_t kNoseFieldsRead = 3;
+// Fewer fields than this tell nothing (one report, maybe a stale one, after
+// a pause of the feed).
+constexpr std::size_t kNoseFieldsLeast = 2;
+
 }  // namespace
 
 void gf_smoothTheTaxiStretch(LiveAc& aircraft) {
@@ -194,7 +209,8 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
         }
     }
     const bool aside = creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front()) ||
-                       zigzagsAside(aircraft, here, queue.front(), leg.aheadRad);
+                       zigzagsAside(aircraft, here, queue.front(), leg.aheadRad) ||
+                       towedAside(aircraft, here, queue.front());
     if (rollOut && !aside) return std::nullopt;
     if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;
     return leg;
@@ -213,9 +229,41 @@ bool gf_restsBeyondTheNoise(const LiveAc& aircraft) {
     return last && gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(queue.front())) * kMetersPerNm >= kLineNoiseM;
 }
 
+std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double leadsRad) {
+    const GeoPoint here = gf_acPoint(aircraft);
+    std::optional<double> way, against, along;
+    std::size_t read = 0, leading = 0;
+    for (const PosSample& s : aircraft.samples) {
+        if (s.airborne != 0) break;
+        if (s.streamTick == 0) continue;
+        if (!way) {
+            if (gf_distanceNm(here, gf_samplePoint(s)) * kMetersPerNm < kStretchM) continue;
+            way = gf_bearingRad(here, gf_samplePoint(s));
+        }
+        // A report without the field among them: the fields there are a
+        // stale report's, held from where the stream stood (no nose read).
+        // One standing: the way there is the aircraft's offset from where
+        // its stream stands, no tow's.
+        if (!s.trueHeading || s.stationary != 0) return std::nullopt;
+        ++read;
+        const bool tail = std::fabs(gf_normaliseRad(*way - *s.trueHeading)) > leadsRad;
+        std::optional<double>& field = tail ? against : along;
+        if (!field) field = s.trueHeading;
+        if (tail) ++leading;
+        if (read == kNoseFieldsRead) break;
+    }
+    if (read < kNoseFieldsLeast) return std::nullopt;
+    const bool tailLeads = 2 * leading > read;
+    return StretchNose{tailLeads, tailLeads ? *against : *along, *way};
+}
+
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b) {
     return a.airborne == 0 && b.airborne == 0 &&
            gf_distanceNm(gf_samplePoint(a), gf_samplePoint(b)) * kMetersPerNm < kLineNoiseM;
+}
+
+bool gf_legWithinAStretch(const LiveAc& aircraft) {
+    return !aircraft.samples.empty() && metres(aircraft.samples.front(), gf_acPoint(aircraft)) < kStretchM;
 }
 
 bool gf_withinAStretch(const PosSample& a, const PosSample& b) {

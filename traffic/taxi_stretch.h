@@ -25,7 +25,8 @@ std::optional<double> gf_stretchWayRad(const LiveAc& aircraft);
 // move: while `creeping` (slower than 1 m/s), where the sample's field
 // shows a creep and the leg turns well aside, or where the report turns
 // the nose well aside or back while the stream goes on past it ahead of the
-// nose. The stream goes on after it (or its field shows it moving on). The
+// nose, or where it goes tail first and the leg turns its tail well
+// aside. The stream goes on after it (or its field shows it moving on). The
 // aircraft then goes along its nose (its tail, towed tail first; never the
 // other way), and turns only to the way a stretch on shows (`aheadRad`:
 // from where it is to the first queued sample a stretch's length or more
@@ -44,9 +45,28 @@ bool gf_aStretchAway(const LiveAc& aircraft, const PosSample& sample);
 // feed's noise: the way there is the stream's too.
 bool gf_restsBeyondTheNoise(const LiveAc& aircraft);
 
+// Whether the stream is towed tail first, read over a stretch rather than
+// from one report: from the aircraft to the first report queued on the
+// ground a stretch's length or more off, the way lies more than `leadsRad`
+// off the heading fields of most of that report and the two after it (a
+// stale field held from before a turn is outvoted); `noseRad`: the stream's
+// nose there, as most fields show it; `wayRad`: that way. None where fewer
+// than two reports lie a stretch off or more, or where one of those read
+// lacks the field (the fields there are stale ones, held from where it
+// stood) or shows the stream standing (the way there is the aircraft's
+// offset from where it stands).
+struct StretchNose {
+    bool tailLeads = false;
+    double noseRad = 0.0, wayRad = 0.0;
+};
+std::optional<StretchNose> gf_noseOverAStretch(const LiveAc& aircraft, double leadsRad);
+
 // Whether two samples on the ground lie so near each other that the way
 // from one to the other is the feed's noise.
 bool gf_withinTheNoise(const PosSample& a, const PosSample& b);
+
+// Whether the aircraft's leg to its front sample is shorter than a stretch.
+bool gf_legWithinAStretch(const LiveAc& aircraft);
 
 // Whether two samples on the ground lie nearer each other than a stretch:
 // the way between them is off by as much as the feed's noise makes it.

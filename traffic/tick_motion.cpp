@@ -161,7 +161,17 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
     const bool going = aircraft.reversing != 0;
     if (const std::optional<double> nose = streamNoseAt(aircraft)) {
         if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft) return false;
-        return std::fabs(gf_normaliseRad(way - *nose)) > kTailLeadsRad &&
+        // Going tail first, fields across the way over a stretch (a push
+        // ending in a quarter turn), or a field across a leg shorter than a
+        // stretch (a coarse grid's step aside as the push's tail swings),
+        // keep it so: only fields along the way turn it nose first. (One
+        // field on a longer leg may be a stale one held from where the push
+        // ended as the aircraft taxies off round a corner.)
+        const std::optional<StretchNose> stretch =
+            gf_noseOverAStretch(aircraft, going ? kStartReversingRad : kTailLeadsRad);
+        const double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
+        const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
+        return tailLeads &&
                std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
                    (going ? kKeepReversingRad : kStartReversingRad);
     }
@@ -174,9 +184,28 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
     return offTail <= (going ? kKeepReversingRad : kStartReversingRad);
 }
 
-// The most a tick's step tail first: a push's, or a tow's making up a pause.
+// Towed tail first (its stream's heading fields show it over a stretch),
+// the aircraft sets off tail first wherever its nose lies on its stream's
+// nose's side and the way on its tail's, its tail coming round onto the way:
+// set off nose first (a way across its nose after a push whose last turn it
+// never heard, a hop of a coarse grid aside), it would go the whole tow with
+// its nose 180 degrees off its stream's.
+bool setsOffTowedTailFirst(const LiveAc& aircraft) {
+    if (aircraft.reversing != 0 || aircraft.phase != AcPhase::taxi ||
+        aircraft.sizeCategory == SizeCategory::Rotorcraft || !streamNoseAt(aircraft))
+        return false;
+    const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft, kTailLeadsRad);
+    return stretch && stretch->tailLeads && std::fabs(gf_normaliseRad(stretch->noseRad - aircraft.heading)) <= kPi / 2.0 &&
+           std::fabs(gf_normaliseRad(stretch->wayRad - aircraft.heading - kPi)) <= kPi / 2.0;
+}
+
+// The most a tick's step tail first: a push's, or a tow's making up a pause
+// or shown as one over a stretch by its stream's heading fields (a tug tows
+// faster than it pushes).
 double tailFirstStepM(const LiveAc& aircraft) {
-    return aircraft.towsOverAPause != 0 ? kTowMakingUpStepM : kPushStepM;
+    if (aircraft.towsOverAPause != 0) return kTowMakingUpStepM;
+    const std::optional<StretchNose> stretch = gf_noseOverAStretch(aircraft, kTailLeadsRad);
+    return stretch && stretch->tailLeads ? kTowMakingUpStepM : kPushStepM;
 }
 
 // The share (0 to 1) of its step an aircraft on the ground makes when its
@@ -337,6 +366,10 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
         }
         wanted = facingOf(aircraft, tangent);
     }
+    if (!onCurve && setsOffTowedTailFirst(aircraft)) {
+        aircraft.reversing = 1;
+        aircraft.reversedM = 0.0;
+    }
     double north = (to.lat - aircraft.lat) * kMetresPerDegreeLat;
     double east = gf_lonDifference(aircraft.lon, to.lon) * gf_metresPerDegreeLon(aircraft.lat);
     // Along a leg shorter than the feed's noise (creeping, slower than 1 m/s,
@@ -448,8 +481,10 @@ void moveAndTurnOnGround(LiveAc& aircraft) {
                 aircraft.lon = to.lon;
             }
         } else {
-            aircraft.lat += share * aircraft.latStep;
-            aircraft.lon += share * aircraft.lonStep;
+            // (Along the step as this tick takes it: along the nose or tail
+            // on a leg within the noise, not the planned step aside.)
+            aircraft.lat += share * (to.lat - aircraft.lat);
+            aircraft.lon += share * gf_lonDifference(aircraft.lon, to.lon);
         }
     } else if (!helicopter) {
         creepRound(aircraft, std::hypot(north, east));

@@ -131,7 +131,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         // The track field of the report it goes to: the line the run goes along there.
         std::optional<double> runTrackDeg = std::nullopt;
         bool landed = false;   // rolling out after its landing
-        double sampleM = 0.0;  // its sample this far on the way (due in 10 s)
+        // Its sample this far on along the way (0: where it is); a stretch
+        // (15 m) or more on, another report 20 m beyond it, its fields alike.
+        double sampleM = 0.0;
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -230,6 +232,26 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          10.0},
         {"the way behind at 2 kt, the stream's nose along it (a backtrack): coming round", SizeCategory::Large,
          AcPhase::taxi, 180.0, 0.05, 0.3, 2 * rate, true, 0.0, 2.0, false, true, -1.0, false, false, 180.0},
+        // Towed tail first as the stream's heading field shows it a stretch
+        // on, it sets off tail first with the way well across its tail (a
+        // push whose last turn went unheard), its tail coming round onto
+        // the way, rather than nose first the whole tow; going tail first,
+        // a field across the way (a coarse grid's step aside, a push ending
+        // in a quarter turn) keeps it tail first.
+        {"setting off at 8 kt, the way 80 degrees off the tail, the stream's nose against it 40 m on: tail first",
+         SizeCategory::Large, AcPhase::taxi, 100.0, 0.02, 0.75, -2 * rate, false, 0.0, 8.0, true, true, -1.0, false,
+         false, 280.0, std::nullopt, false, std::nullopt, false, 40.0},
+        {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
+         SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
+         false, 40.0, std::nullopt, false, std::nullopt, false, 5.0},
+        // A tug tows faster than it pushes: its stream's nose against the
+        // way over a stretch, tail first at up to 5 m/s.
+        {"towed 20 m, the stream's nose against the way 40 m on, its step at 5 m/s: all of it tail first",
+         SizeCategory::Large, AcPhase::taxi, 180.0, 0.05, 1.0, 0.0, false, 0.0, 8.0, true, false, 20.0, false, false,
+         0.0, std::nullopt, false, std::nullopt, false, 40.0},
+        {"pushed back 20 m, the way 60 degrees off the tail 20 m on, the stream's nose across it: on tail first",
+         SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
+         false, 40.0, std::nullopt, false, std::nullopt, false, 20.0},
         // A step planned faster than it taxies (re-aimed tick by tick while
         // it steers round) is held to taxi speed.
         {"20 degrees off, its step at 49 kt: the rest at 30 kt", SizeCategory::Large, AcPhase::taxi, 20.0, 0.25,
@@ -286,6 +308,14 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         if (c.streamNoseDeg) {
             ac.samples.front().streamTick = g_tick + 1000;
             ac.samples.front().trueHeading = *c.streamNoseDeg * kDegToRad;
+        }
+        if (c.sampleM >= 15.0) {
+            PosSample beyond = ac.samples.front();
+            beyond.lat = kLat + (c.sampleM + 20.0) * std::cos(c.wayDeg * kDegToRad) / 111132.95;
+            beyond.lon = kLon + (c.sampleM + 20.0) * std::sin(c.wayDeg * kDegToRad) /
+                                    (111132.95 * std::cos(kLat * kDegToRad));
+            beyond.dueTick = beyond.streamTick = g_tick + 2000;
+            ac.samples.push_back(beyond);
         }
         if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
         if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;
@@ -352,6 +382,7 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         double fieldKt = 2.0;             // the near sample's speed field
         bool landed = false;              // rolling out after its landing
         bool takeOffSeen = false;         // taxiing still to where it lines up
+        bool tailFirst = false;           // towed tail first: its nose south, its tail north
     };
     const double rate = 0.07;
     const Case cases[] = {
@@ -376,6 +407,10 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
          std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.04, false, 8.0},
         {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt, a take-off seen ahead: along its nose", 30.0,
          std::nullopt, std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03, false, 2.0, false, true},
+        // Towed tail first, a leg shorter than a stretch well aside of its
+        // tail is the grid's noise: along its tail only, at a push's pace.
+        {"towed tail first, 30 degrees off its tail 10 m on at 5 m/s: along its tail at 2.5 m/s", 30.0, std::nullopt,
+         0.5, 0.0, 10.0, 0.05, false, 2.0, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,15 +441,20 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         ac.takeOffSeen = c.takeOffSeen ? 1 : 0;
         gf_setPhase(ac, AcPhase::taxi);
         ac.landed = c.landed ? 1 : 0;
+        if (c.tailFirst) {
+            ac.heading = kPi;
+            ac.reversing = 1;
+        }
+        const double startHeading = ac.heading;
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;
         ac.lonStep = metres * std::sin(c.wayDeg * kDegToRad) / (111132.95 * std::cos(kLat * kDegToRad));
         lf_followCurve(ac);
         const double north = (ac.lat - kLat) * 111132.95;
         const double east = (ac.lon - kLon) * 111132.95 * std::cos(kLat * kDegToRad);
-        EXPECT_NEAR(north / metres, c.share, 0.01) << "along the nose";
+        EXPECT_NEAR(north / metres, c.share, 0.01) << "along the nose (the tail)";
         EXPECT_NEAR(east / metres, 0.0, 0.01) << "never sideways";
-        EXPECT_NEAR(gf_normaliseRad(ac.heading) * kRadToDeg, c.turnedDeg, 1e-6);
+        EXPECT_NEAR(gf_normaliseRad(ac.heading - startHeading) * kRadToDeg, c.turnedDeg, 1e-6);
     }
 }
 

@@ -110,6 +110,9 @@ constexpr double kOffTheRollM = 60.0;
 constexpr double kRollOutExitKt = 10.0;
 // A run's line is drawn between reports at least this far apart.
 constexpr double kRunLineLeastM = 100.0;
+// Reports farther on within this of the way the near ones show go the same
+// way, more exactly shown.
+constexpr double kSameWayDeg = 15.0;
 // Reports this far apart (ticks) show a run's pace by their positions (the
 // feed's noise is a few metres of it); no run is faster than this.
 constexpr double kRunShownOverTicks = 200.0;
@@ -278,6 +281,27 @@ bool lf_noiseBetweenLegs(const PosSample& s0, const PosSample& s1, const PosSamp
            distanceNm(s1, s2) <= kFiftyMetresNm;
 }
 
+// Whether s1 lies off the runway beside a run from s0 to s2: the stream
+// goes from one to the other along both their track fields, faster than the
+// aircraft taxies at s2, and a run never goes 60 m sideways and back. The
+// report between is a jump of the feed the gate let by: a curve through it
+// would swing the aircraft off the runway onto the grass, and it rolls on
+// there.
+bool lf_jumpBesideTheRun(const LiveAc& aircraft, const PosSample& s0, const PosSample& s1, const PosSample& s2) {
+    if (s0.trackDeg == 0.0 || s2.trackDeg == 0.0 || s1.streamTick == 0 || s2.airborne != 0 ||
+        s2.groundSpeedKt <= gf_taxiCeilingKt(aircraft.sizeCategory))
+        return false;
+    const double chordM = distanceNm(s0, s2) * kMetersPerNm;
+    if (chordM <= kOffTheRollM) return false;
+    const double way = gf_bearingRad(gf_samplePoint(s0), gf_samplePoint(s2));
+    if (gf_headingDifferenceDeg(way, s0.trackDeg * kDegToRad) > kAlongTracksDeg ||
+        gf_headingDifferenceDeg(way, s2.trackDeg * kDegToRad) > kAlongTracksDeg)
+        return false;
+    const double toS1M = distanceNm(s0, s1) * kMetersPerNm;
+    const double off = gf_normaliseRad(gf_bearingRad(gf_samplePoint(s0), gf_samplePoint(s1)) - way);
+    return toS1M * std::fabs(std::sin(off)) > kOffTheRollM;
+}
+
 // Taxi turns: a curve through s1, a mid sample before a sharp turn, or a
 // mid sample where the speed changes much.
 void lf_taxiTurn(LiveAc& aircraft) {
@@ -287,6 +311,10 @@ void lf_taxiTurn(LiveAc& aircraft) {
     // spot, and lifting off it climbs straight to its sample in the air):
     // no curve or mid sample shapes its way.
     if (aircraft.sizeCategory == SizeCategory::Rotorcraft) return;
+    if (queue.size() >= 3 && lf_jumpBesideTheRun(aircraft, queue[0], queue[1], queue[2])) {
+        queue.erase(queue.begin() + 1);
+        aircraft.targetBearing = gf_bearingRad(gf_samplePoint(queue[0]), gf_samplePoint(queue[1]));
+    }
     if (queue.size() >= 3 && queue[2].stationary == 0) {
         const double turnDeg = std::fabs(gf_turnAngle(aircraft) * kRadToDeg);
         // A leg shorter than the feed's noise shows no turn: its way is the
@@ -420,11 +448,27 @@ std::int32_t ticksFromStanding(const LiveAc& aircraft) {
 
 // The way (radians) the stream goes on from a report it resumed with: to the
 // first report queued after it that lies far enough on to show a way, else
-// its track field (none: it had none).
+// its track field (none: it had none). Reports farther on along much the
+// same way show it more exactly: two a few grid steps apart may be some
+// degrees off, and drawn back far that is a runway's width. The farthest
+// of them tells; where none lies a run's line apart, the track field does,
+// if it goes much that way (a flipped one does not).
 std::optional<double> lf_resumedWayRad(const LiveAc& aircraft, const PosSample& to) {
-    for (const PosSample& s : aircraft.samples)
-        if (s.streamTick > to.streamTick && distanceNm(to, s) >= kThirtyMetresNm)
-            return gf_bearingRad(gf_samplePoint(to), gf_samplePoint(s));
+    std::optional<double> way;
+    double farthestNm = 0.0;
+    for (const PosSample& s : aircraft.samples) {
+        if (s.streamTick <= to.streamTick) continue;
+        const double nm = distanceNm(to, s);
+        if (nm < kThirtyMetresNm || nm <= farthestNm) continue;
+        const double bearing = gf_bearingRad(gf_samplePoint(to), gf_samplePoint(s));
+        if (way && gf_headingDifferenceDeg(*way, bearing) > kSameWayDeg) continue;
+        way = bearing;
+        farthestNm = nm;
+    }
+    if (way && farthestNm * kMetersPerNm < kRunLineLeastM && to.trackDeg != 0.0 &&
+        gf_headingDifferenceDeg(*way, to.trackDeg * kDegToRad) <= kSameWayDeg)
+        return to.trackDeg * kDegToRad;
+    if (way) return way;
     if (to.trackDeg == 0.0) return std::nullopt;
     return to.trackDeg * kDegToRad;
 }
@@ -548,6 +592,21 @@ bool lf_slowsFrom(const LiveAc& aircraft, const PosSample& from) {
     return slower;
 }
 
+// Whether the aircraft is on its stream's own report, moving along its
+// track with its nose, and the next report is already faster than a taxi
+// along the same track: the start of a run from here, no turn between.
+bool lf_startsTheRunHere(const LiveAc& aircraft) {
+    const std::deque<PosSample>& queue = aircraft.samples;
+    const PosSample& s0 = queue[0];
+    const PosSample& s1 = queue[1];
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    return s0.streamTick != 0 && s0.trackDeg != 0.0 && s1.streamTick > s0.streamTick && s1.airborne == 0 &&
+           s1.trackDeg != 0.0 && lf_reportedKt(aircraft, s0) >= kCreepKt && s1.groundSpeedKt > taxiKt &&
+           gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(s0)) <= kScatterReachNm &&
+           gf_headingDifferenceDeg(aircraft.heading, s0.trackDeg * kDegToRad) <= kRollAheadDeg &&
+           gf_headingDifferenceDeg(s0.trackDeg * kDegToRad, s1.trackDeg * kDegToRad) <= kRollAheadDeg;
+}
+
 // Reports of a run (faster than the aircraft taxies) lying well beside the
 // line the aircraft is on, their track fields along it: the feed's
 // positions jump while its fields hold, and a run never goes 60 m sideways.
@@ -575,8 +634,12 @@ void lf_keepToTheRollsLine(LiveAc& aircraft) {
     // Taxiing, the aircraft is on no run: a report at a run's pace is a jump
     // the gate read as one, not a roll along its nose, and so is the sample
     // it is on (however fast its field): the line it goes along is no
-    // runway's.
-    if (!standsWhereItStood && gf_ownGroundSpeedKt(aircraft) <= taxiKt + kPaceRoundingKt) return;
+    // runway's. One that stands on its stream's report as the run starts
+    // from it, its nose along that report's track, is on the runway's line
+    // however slowly it rolls yet.
+    if (!standsWhereItStood && !lf_startsTheRunHere(aircraft) &&
+        gf_ownGroundSpeedKt(aircraft) <= taxiKt + kPaceRoundingKt)
+        return;
     bool run = false;
     for (std::size_t k = 1; k < queue.size(); ++k) {
         PosSample& s = queue[k];
@@ -687,6 +750,33 @@ bool lf_finishTheWay(LiveAc& aircraft) {
     if (queue[1].dueTick <= there.dueTick) queue[1].dueTick = there.dueTick + kMinSampleTicks;
     queue.insert(queue.begin() + 1, there);
     return true;
+}
+
+// An aircraft armed for its take-off that fell behind on its own way onto
+// the run's line (it sped up from a stand-still, came round a turn) has not
+// got there when that sample falls due: it drives the rest of the way there
+// at taxi speed before it goes on, rather than cutting the corner and
+// rolling onto the runway from beside it.
+void lf_finishTheLineUp(LiveAc& aircraft) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    const PosSample& s0 = queue[0];
+    if (aircraft.takeOffSeen == 0 || aircraft.phase != AcPhase::taxi || s0.streamTick != 0 || s0.airborne != 0 ||
+        gf_onItsOwnRoll(aircraft))
+        return;
+    const double restNm = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(s0));
+    if (restNm * kMetersPerNm <= kJoinLeastM) return;
+    PosSample there = s0;
+    there.stationary = 0;
+    there.groundSpeedKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    there.dueTick = gsl::narrow<std::int32_t>(
+        now() + std::max(gf_roundTicks(restNm * kTicksPerHour / there.groundSpeedKt), kMinSampleTicks));
+    for (std::size_t k = 1; k < queue.size(); ++k) {
+        const std::int32_t after = k == 1 ? there.dueTick : queue[k - 1].dueTick;
+        queue[k].dueTick = std::max<std::int32_t>(queue[k].dueTick, after + 1);
+    }
+    queue.insert(queue.begin() + 1, there);
+    gf_clearCurve(aircraft.curve);
+    aircraft.targetBearing = gf_bearingRad(gf_acPoint(aircraft), gf_samplePoint(there));
 }
 
 // Whether the sample ends the aircraft's own way onto the axis where it
@@ -827,6 +917,7 @@ void nextPosGround(LiveAc& aircraft) {
             if (aircraft.phase == AcPhase::taxi) lf_passCloseBehind(aircraft);
             if (aircraft.phase == AcPhase::taxi) lf_joinTheRollsLine(aircraft);
             lf_keepToTheRollsLine(aircraft);
+            lf_finishTheLineUp(aircraft);
             if (aircraft.samples.size() < 2 || lf_waitToLeave(aircraft) || lf_finishTheWay(aircraft)) break;
             lf_goOnAlongItsWay(aircraft);
             lf_taxiTurn(aircraft);
@@ -1036,11 +1127,14 @@ bool lf_alongTheirTracks(const PosSample& from, const PosSample& to) {
 // which a roll goes along (a runway's). An aircraft well beside that line
 // must go across the field to the sample (a jump of the feed taken beside
 // the runway, a roll given up before the aircraft lined up): no roll goes
-// there.
+// there. Nor does one to a report well beside the line the roll came along
+// to it (it turned off the runway unheard, its fields stale from the roll),
+// however near that report's own line the aircraft has come on its way.
 bool lf_rollsOnAlongItsStream(const LiveAc& aircraft) {
     if (aircraft.samples.empty()) return true;
     const PosSample& to = aircraft.samples.front();
     if (to.trackDeg == 0.0) return true;
+    if (to.streamTick != 0 && lf_besideTheRollBefore(aircraft, to)) return false;
     const double metres = gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(to)) * kMetersPerNm;
     const double off = gf_normaliseRad(gf_bearingRad(gf_acPoint(aircraft), gf_samplePoint(to)) - to.trackDeg * kDegToRad);
     return metres * std::fabs(std::sin(off)) <= std::max(kJoinLeastM, kLinedUpAsideShare * metres);
@@ -1477,6 +1571,15 @@ bool gf_bridgesAPause(const LiveAc& aircraft, const PosSample& from, const PosSa
     // the feed lost longer than that is made up at taxi speed, however fast
     // its speed field, stale from before the pause, still reads.
     if (aircraft.landed != 0 && aircraft.takeOffSeen == 0 && lf_unheardBeforeS(aircraft, to) >= kRollOutSlowedS)
+        return true;
+    // Rolling when the feed fell quiet, the stream resumed nearer than a
+    // taxi would have got over the pause: its roll ended meanwhile (a
+    // roll-out that came to rest, a run given up), and the report's field
+    // is stale from it. A roll that went on would lie far beyond.
+    if (lf_rollingBefore(aircraft, to) && from.streamTick != 0 && to.streamTick > from.streamTick &&
+        distanceNm(from, to) * kTicksPerHour / static_cast<double>(static_cast<std::int64_t>(to.streamTick) -
+                                                                   from.streamTick) <=
+            gf_taxiCeilingKt(aircraft.sizeCategory))
         return true;
     // Lined up, the stream resumed rolling straight ahead of it: its take-off
     // run, which it follows at the stream's speed. The roll goes on the way

@@ -214,6 +214,12 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         double s2M = 100.0;        // from s1 to s2
         double s1M = 100.0;        // from s0 to s1
         bool headingFields = false;  // s0's heading field 270 (it stood there nose back), s1's 90
+        // s1 this far south of where the turn puts it, the three reports of
+        // the stream with this track field on s0 and s2 (0: none sent) and
+        // s2 at this speed.
+        double s1SouthM = 0.0;
+        double trackDeg = 0.0;
+        double s2Kt = 10.0;
     };
     const Case cases[] = {
         {"2 degrees", 2, 300, 3, false},
@@ -243,6 +249,10 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         // wide across the field; it turns at the corner.
         {"90 degrees onto a leg 10 times as long", 90, 300, 3, false, 0, 1000.0},
         {"90 degrees onto a leg 3 times as long", 90, 300, 2, true, 0, 300.0},
+        // A report 80 m beside a run that goes along its tracks from s0 to
+        // s2: a jump, no curve through it (it would swing the aircraft off
+        // the runway); the aircraft goes on to s2.
+        {"a report 80 m beside a run along its tracks", 0, 300, 3, false, 300, 400.0, 100.0, false, 80.0, 90.0, 70.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,9 +260,13 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         LiveAc& aircraft = taxiing();
         const GeoPoint s1 = moved({aircraft.lat, aircraft.lon}, 90.0, c.s1M);
         aircraft.samples.front() = sampleAt({aircraft.lat, aircraft.lon}, 10.0, 40000);
-        aircraft.samples.push_back(sampleAt(s1, 10.0, 40000 + c.s1After));
-        aircraft.samples.push_back(sampleAt(moved(s1, 90.0 + c.turnDeg, c.s2M), 10.0,
+        aircraft.samples.push_back(sampleAt(moved(s1, 180.0, c.s1SouthM), 10.0, 40000 + c.s1After));
+        aircraft.samples.push_back(sampleAt(moved(s1, 90.0 + c.turnDeg, c.s2M), c.s2Kt,
                                             40000 + c.s1After + (c.s2After != 0 ? c.s2After : c.s1After)));
+        if (c.trackDeg != 0.0) {
+            for (PosSample& s : aircraft.samples) s.streamTick = s.dueTick;
+            aircraft.samples[0].trackDeg = aircraft.samples[2].trackDeg = c.trackDeg;
+        }
         if (c.headingFields) {
             aircraft.samples[0].trueHeading = 270.0 * kDegToRad;
             aircraft.samples[1].trueHeading = 90.0 * kDegToRad;
@@ -262,6 +276,10 @@ TEST_F(GroundMovement, TaxiTurnsOf44DegreesCurveSharpOnesGetAMidSampleAnd170Degr
         EXPECT_EQ(gf_hasCurve(aircraft.curve), c.curve);
         if (c.curve) {
             EXPECT_NEAR(aircraft.curve.angleDeg, std::fabs(c.turnDeg), 0.01);
+        }
+        if (c.s1SouthM > 0.0) {
+            for (const PosSample& s : aircraft.samples)
+                EXPECT_GT(metresBetween(pointOf(s), moved(s1, 180.0, c.s1SouthM)), 1.0) << "the report aside dropped";
         }
         if (c.queued == 4) {
             EXPECT_LT(metresBetween(pointOf(aircraft.samples[1]), moved(s1, 270.0, 50.0)), 0.01);
@@ -298,9 +316,19 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         // A take-off read from the stream already (the run resumed at a
         // take-off's pace), the aircraft still where it waited.
         bool takeOffSeenBefore = false;
+        // s2 this far on east of s1 and this far south of the line, s1's
+        // track field this (0: none sent).
+        double s2OnM = 200.0;
+        double s2SouthM = 0.0;
+        double s1TrackDeg = 0.0;
     };
     const Case cases[] = {
         {"a run resumed across its way", 60, 60, 0, 0, "join"},
+        // The run's next report only 70 m on, a grid step beside the line
+        // (4 degrees off): drawn back 500 m that way its line would lie 35 m
+        // off the runway. The track field along it tells the way.
+        {"a run resumed across its way, its next report 70 m on and 5 m aside", 60, 60, 0, 0, "join", false, 0, 0, 0,
+         false, false, false, false, 70.0, 5.0, 90.0},
         {"a run resumed across its way, read as a take-off already", 140, 60, 0, 0, "join", false, 0, 0, 0, false,
          false, false, true},
         {"a run across its way after a stretch of jumps", 60, 2, 0, 0, "join", false, 0, 0, 0, false, false, true},
@@ -331,11 +359,12 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         aircraft.samples.front().stationary = c.s0Kt > 0.0 ? 0 : 1;
         aircraft.samples.front().streamTick = 10000;
         PosSample s1 = sampleAt(moved(line, 90.0, 500.0), c.s1Kt, g_tick + 3000);
+        s1.trackDeg = c.s1TrackDeg;
         s1.streamTick = 10000 + static_cast<std::int32_t>(c.silenceS * 100.0);
         s1.silenceS = static_cast<float>(c.silenceS);
         if (c.afterJumps) s1.streamTick = 16000;  // a minute after s0, the reports between dropped
         const GeoPoint s2At = c.s2StraightOn ? moved(pointOf(s1), gf_bearingRad(from, pointOf(s1)) * kRadToDeg, 200.0)
-                                             : moved(line, 90.0, 700.0);
+                                             : moved(moved(line, 90.0, 500.0 + c.s2OnM), 180.0, c.s2SouthM);
         PosSample s2 = sampleAt(c.s2Stands ? pointOf(s1) : s2At, c.s1Kt, g_tick + 3400);
         s2.stationary = c.s2Stands ? 1 : 0;  // as the landing check makes a repeat
         s2.streamTick = s1.streamTick + 400;
@@ -492,9 +521,15 @@ TEST_F(GroundMovement, LateForWhereTheStreamStandsItFinishesTheWayAtTheSpeedItGo
         double ownKt;         // the speed it goes, north
         double leastKt;       // the way's speed at least
         double mostKt;        // ... at most
+        // Armed for its take-off, the sample falling due its own way-point
+        // 46 m on, where it turns onto the run's line (the run 500 m east).
+        bool shortOfItsLineUp = false;
     };
     const Case cases[] = {
         {"coming on at 10 kt", 10.0, 9.9, 10.1},
+        // Late there (it sped up from a stand-still), it drives the rest of
+        // the way at taxi speed rather than cutting the corner to the run.
+        {"armed, coming on at 30 kt 46 m short of its line-up", 30.0, 29.9, 30.1, true},
         {"coming on at 45 kt: at taxi speed", 45.0, 29.9, 30.1},
         {"standing: a crawl", 0.0, 0.0, 5.0},
     };
@@ -505,6 +540,22 @@ TEST_F(GroundMovement, LateForWhereTheStreamStandsItFinishesTheWayAtTheSpeedItGo
         aircraft.heading = 0.0;
         aircraft.latStep = c.ownKt * kMetersPerNm / kTicksPerHour / kMetresPerDegreeLat;
         aircraft.lonStep = 0.0;
+        if (c.shortOfItsLineUp) {
+            aircraft.takeOffSeen = 1;
+            const GeoPoint lineUp = moved({aircraft.lat, aircraft.lon}, 0.0, 46.0);
+            aircraft.samples.front() = sampleAt(lineUp, 30.0, g_tick.load());
+            PosSample run = sampleAt(moved(lineUp, 90.0, 500.0), 100.0, g_tick + 1000);
+            run.streamTick = g_tick + 1000;
+            run.trackDeg = 90.0;
+            aircraft.samples.push_back(run);
+            nextPosGround(aircraft);
+            ASSERT_GE(aircraft.samples.size(), 3u);
+            EXPECT_LT(metresBetween(pointOf(aircraft.samples[1]), lineUp), 0.01);
+            EXPECT_EQ(aircraft.samples[1].stationary, 0);
+            EXPECT_GE(aircraft.samples[1].groundSpeedKt, c.leastKt);
+            EXPECT_LE(aircraft.samples[1].groundSpeedKt, c.mostKt);
+            continue;
+        }
         aircraft.samples.front() = sampleAt({aircraft.lat, aircraft.lon}, 0.0, g_tick - 500);
         aircraft.samples.push_back(sampleAt(moved({aircraft.lat, aircraft.lon}, 0.0, 67.0), 0.0, g_tick - 100));
         aircraft.samples.back().stationary = 1;
@@ -1237,12 +1288,17 @@ TEST_F(GroundMovement, AStreamResumedFarOnAlongItsRollBridgesNoPause) {
         bool landed = false;
         float silenceS = 24.0F;
         double resumedKt = 145.0;
+        double onM = 1260.0;  // the resumed report east of where it was last heard
     };
     const Case cases[] = {
         {"along its track, the last two reports' way 4 degrees off", 90.0, -5.0, false},
         {"no track field, the last two reports' way 4 degrees off", 0.0, -5.0, true},
         {"150 m beside its track", 90.0, 150.0, true},
         {"a landing's roll-out, along its track 78 s later at a stale 34 kt", 90.0, -5.0, true, true, 78.0F, 34.0},
+        // Nearer than a taxi gets over the pause (300 m in 25 s): the roll
+        // ended in it (first heard rolling out, it came to rest), the
+        // resumed report's 54 kt stale from it.
+        {"along its track 25 s later only 300 m on at a stale 54 kt", 90.0, -5.0, true, false, 24.0F, 54.0, 300.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1257,7 +1313,7 @@ TEST_F(GroundMovement, AStreamResumedFarOnAlongItsRollBridgesNoPause) {
         earlier.streamTick = s0.streamTick - 300;
         PosSample before = sampleAt(at, 37.0, 0);
         before.streamTick = s0.streamTick;
-        PosSample to = sampleAt(moved(moved(at, 90.0, 1260.0), 0.0, c.asideM), c.resumedKt, g_tick + 100);
+        PosSample to = sampleAt(moved(moved(at, 90.0, c.onM), 0.0, c.asideM), c.resumedKt, g_tick + 100);
         to.streamTick = to.dueTick;
         to.silenceS = c.silenceS;
         aircraft.landed = c.landed ? 1 : 0;
@@ -1287,6 +1343,7 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         double offS0M = 0.0;  // the aircraft this far south of s0
         double s0ReportedKt = 0.0;  // s0's report said (s0 itself a hold at 0 kt)
         std::optional<double> s0Kt = std::nullopt;  // s0's field, when not how fast the aircraft rolls
+        double s0TrackDeg = 0.0;  // s0's track field (0: none sent)
     };
     const Case cases[] = {
         {"standing where its stream stood, its nose 45 degrees off, a run 250 m aside", 45.0, 0, 70, 250, true},
@@ -1301,6 +1358,11 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         // 78 kt): the line along its nose from there is no runway's.
         {"taxiing at 30 kt onto a sample at 78 kt, a run 135 m aside", 90.0, 30, 70, 135, false, 90.0, 3.0, false, 0.0,
          0.0, 78.0},
+        // On its stream's report as the run starts from it, the report's
+        // track along its nose: it is on the runway's line, however slowly
+        // it rolls yet.
+        {"on its stream's report at 20 kt along the track, the run 100 m aside", 90.0, 20, 70, 100, true, 90.0, 3.0,
+         false, 0.0, 0.0, std::nullopt, 90.0},
         {"standing 50 m off where its stream stood, its nose 45 degrees off", 45.0, 0, 70, 250, false, 90.0, 3.0,
          false, 50.0},
         {"the report after a pause of the feed", 90.0, 0, 70, 250, false, 90.0, 60.0},
@@ -1333,6 +1395,7 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         PosSample& s0 = aircraft.samples.front();
         s0 = sampleAt(from, c.s0Kt.value_or(c.ownKt), g_tick);
         s0.streamTick = 10000;
+        s0.trackDeg = c.s0TrackDeg;
         if (c.s0ReportedKt > 0.0) {
             PosSample report = s0;
             report.groundSpeedKt = c.s0ReportedKt;

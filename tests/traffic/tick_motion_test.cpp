@@ -134,6 +134,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         // Its sample this far on along the way (0: where it is); a stretch
         // (15 m) or more on, another report 20 m beyond it, its fields alike.
         double sampleM = 0.0;
+        // The roll came north at 60 kt along a line this far west of the
+        // aircraft, heard up to 400 m south of it (0: no roll heard).
+        double rollWestM = 0.0;
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -287,6 +290,13 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"... the stream there tracking north along its way: the whole step", SizeCategory::Large, AcPhase::taxi, 10.0,
          0.25, 1.0, rate, false, 0.0, 60.0, false, true, -1.0, false, false, std::nullopt, std::nullopt, false, 10.0,
          true, 100.0},
+        // ... but the roll came along a line 50 m west (the runway's): the
+        // report after it lies off it, the stream turned off unheard, its
+        // fields stale from the roll. However near that report's own line
+        // the aircraft has come on its way across, it taxies there.
+        {"... the roll heard along a line 50 m west of it: 30 kt of it", SizeCategory::Large, AcPhase::taxi, 10.0, 0.25,
+         0.15433 / 0.25, rate, false, 0.0, 60.0, false, true, -1.0, false, false, std::nullopt, std::nullopt, false,
+         10.0, true, 100.0, 50.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,6 +329,17 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         }
         if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
         if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;
+        if (c.rollWestM > 0.0) {
+            const double eastScale = 111132.95 * std::cos(kLat * kDegToRad);
+            PosSample& to = ac.samples.front();
+            to.streamTick = g_tick + 1000;
+            PosSample earlier = sampleAt(kLat - 600.0 / 111132.95, kLon - c.rollWestM / eastScale, 0, 60, 0, 0);
+            PosSample before = sampleAt(kLat - 400.0 / 111132.95, kLon - c.rollWestM / eastScale, 0, 60, 0, 0);
+            earlier.trackDeg = before.trackDeg = 0.5;
+            earlier.streamTick = g_tick - 700;
+            before.streamTick = g_tick - 500;
+            ac.reportGate.taken = {earlier, before, to};
+        }
         if (c.catchUpKt > 0.0) {
             ac.samples.front() = sampleAt(kLat + 100.0 * std::cos(c.wayDeg * kDegToRad) / 111132.95,
                                           kLon + 100.0 * std::sin(c.wayDeg * kDegToRad) /

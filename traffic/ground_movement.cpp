@@ -597,6 +597,7 @@ bool lf_slowsFrom(const LiveAc& aircraft, const PosSample& from) {
 // along the same track: the start of a run from here, no turn between.
 bool lf_startsTheRunHere(const LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
+    if (queue.size() < 2) return false;
     const PosSample& s0 = queue[0];
     const PosSample& s1 = queue[1];
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);

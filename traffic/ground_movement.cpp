@@ -448,24 +448,28 @@ std::int32_t ticksFromStanding(const LiveAc& aircraft) {
 
 // The way (radians) the stream goes on from a report it resumed with: to the
 // first report queued after it that lies far enough on to show a way, else
-// its track field (none: it had none). Reports farther on along much the
-// same way show it more exactly: two a few grid steps apart may be some
-// degrees off, and drawn back far that is a runway's width. The farthest
-// of them tells; where none lies a run's line apart, the track field does,
-// if it goes much that way (a flipped one does not).
+// its track field (none: it had none). A run goes straight: from a report
+// of one, its reports farther on along much the same way show the way more
+// exactly (two a few grid steps apart may be some degrees off, and drawn
+// back far that is a runway's width). The farthest of them tells; where
+// none lies a run's line apart, the track field does, if it goes much that
+// way (a flipped one does not). A taxi's way may bend: its first tells.
 std::optional<double> lf_resumedWayRad(const LiveAc& aircraft, const PosSample& to) {
+    const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
+    const auto ofTheRun = [&](const PosSample& s) { return s.airborne != 0 || s.groundSpeedKt > taxiKt; };
     std::optional<double> way;
     double farthestNm = 0.0;
     for (const PosSample& s : aircraft.samples) {
         if (s.streamTick <= to.streamTick) continue;
         const double nm = distanceNm(to, s);
         if (nm < kThirtyMetresNm || nm <= farthestNm) continue;
+        if (way && !(ofTheRun(to) && ofTheRun(s))) break;
         const double bearing = gf_bearingRad(gf_samplePoint(to), gf_samplePoint(s));
         if (way && gf_headingDifferenceDeg(*way, bearing) > kSameWayDeg) continue;
         way = bearing;
         farthestNm = nm;
     }
-    if (way && farthestNm * kMetersPerNm < kRunLineLeastM && to.trackDeg != 0.0 &&
+    if (way && ofTheRun(to) && farthestNm * kMetersPerNm < kRunLineLeastM && to.trackDeg != 0.0 &&
         gf_headingDifferenceDeg(*way, to.trackDeg * kDegToRad) <= kSameWayDeg)
         return to.trackDeg * kDegToRad;
     if (way) return way;
@@ -592,9 +596,11 @@ bool lf_slowsFrom(const LiveAc& aircraft, const PosSample& from) {
     return slower;
 }
 
-// Whether the aircraft is on its stream's own report, moving along its
+// Whether the aircraft rolls on from its stream's own report, along its
 // track with its nose, and the next report is already faster than a taxi
 // along the same track: the start of a run from here, no turn between.
+// (One held still at a report of a roll waits out a gap in the feed: it
+// shows no line yet.)
 bool lf_startsTheRunHere(const LiveAc& aircraft) {
     const std::deque<PosSample>& queue = aircraft.samples;
     if (queue.size() < 2) return false;
@@ -602,7 +608,8 @@ bool lf_startsTheRunHere(const LiveAc& aircraft) {
     const PosSample& s1 = queue[1];
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
     return s0.streamTick != 0 && s0.trackDeg != 0.0 && s1.streamTick > s0.streamTick && s1.airborne == 0 &&
-           s1.trackDeg != 0.0 && lf_reportedKt(aircraft, s0) >= kCreepKt && s1.groundSpeedKt > taxiKt &&
+           s1.trackDeg != 0.0 && lf_reportedKt(aircraft, s0) >= kCreepKt && gf_ownGroundSpeedKt(aircraft) >= kCreepKt &&
+           s1.groundSpeedKt > taxiKt &&
            gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(s0)) <= kScatterReachNm &&
            gf_headingDifferenceDeg(aircraft.heading, s0.trackDeg * kDegToRad) <= kRollAheadDeg &&
            gf_headingDifferenceDeg(s0.trackDeg * kDegToRad, s1.trackDeg * kDegToRad) <= kRollAheadDeg;

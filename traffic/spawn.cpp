@@ -46,6 +46,9 @@ constexpr std::int32_t kLoneGroundReportWaitTicks = 800;
 // report on the spot waits this long, for they are its own only once its
 // stream was heard on the ground.
 constexpr std::int32_t kLoneSpotReportWaitTicks = 18000;
+// A stream's lone report on the ground tells the way it came no longer
+// after than the feed falls quiet for (a pause of some minutes).
+constexpr std::int32_t kCameAlongLongestTicks = 30000;
 constexpr double kGroundPitch = 0.010471975511965976;         // 0.6 degrees
 constexpr double kAirbornePitchBase = -0.05235987755982989;   // -3 degrees
 constexpr double kHeadingWrap = 6.283185307178586;
@@ -167,6 +170,14 @@ void placeOnStand(LiveAc& aircraft, const Stand& stand) {
     g_engineServices.addRealStandOption(stand.standId, aircraft, 1);
     lf_removeMaxParkExceeded(1);
 }
+// The lone report is kept for the stream's next record; those kept longer
+// than they tell anything go.
+void keepLoneGroundReport(std::uint32_t hexId, const PosSample& report) {
+    const std::int32_t now = g_tick.load(std::memory_order_relaxed);
+    std::erase_if(g_loneGroundReportByHexId,
+                  [now](const auto& kept) { return kept.second.dueTick + kCameAlongLongestTicks < now; });
+    g_loneGroundReportByHexId[hexId] = report;
+}
 }  // namespace
 
 void lf_stepBufferedAc(LiveAc& aircraft) {
@@ -178,7 +189,7 @@ void lf_stepBufferedAc(LiveAc& aircraft) {
         const std::int32_t lone = aircraft.sizeCategory == SizeCategory::Rotorcraft ? kLoneSpotReportWaitTicks
                                                                                        : kLoneGroundReportWaitTicks;
         if (!front.airborne && g_tick.load(std::memory_order_relaxed) < front.dueTick + lone) return;
-        if (!front.airborne) g_loneGroundReportByHexId[aircraft.hexId] = front;
+        if (!front.airborne) keepLoneGroundReport(aircraft.hexId, front);
         return erase(aircraft);
     }
     if (endsWithGhostMark(aircraft.callsign) &&
@@ -291,8 +302,6 @@ namespace {
 constexpr double kCameAlongLeastNm = 30.0 / kMetersPerNm;
 // A nose field within this of that way shows the stream came along it.
 constexpr double kCameAlongRad = 30.0 * kDegToRad;
-// No longer before than the feed falls quiet for (a pause of some minutes).
-constexpr std::int32_t kCameAlongLongestTicks = 30000;
 
 // The nose a report shows: its heading field or its track field.
 std::optional<double> noseField(const PosSample& report) {

@@ -919,7 +919,7 @@ void nextPosGround(LiveAc& aircraft) {
         case AcPhase::parked:
             aircraft.maxDelay = aircraft.takeOffSeen != 0 ? 5000 : 3000;
             aircraft.maxAdvance = 3000;
-            if (aircraft.leavingStand != 0) lf_leaveParked(aircraft);
+            if (aircraft.leavingStand != 0 && !lf_callOffLeaveHeardBack(aircraft)) lf_leaveParked(aircraft);
             break;
         default:
             if (aircraft.phase == AcPhase::taxi) lf_passCloseBehind(aircraft);

@@ -1374,3 +1374,26 @@ void lf_leaveStand(LiveAc& aircraft, PosSample& sample) {
     gf_setStandTaken(aircraft.standId, 0);
     gf_setPhase(aircraft, AcPhase::parked);
 }
+
+// A decided leave about to move the aircraft, the delayed stream due to go:
+// a report heard since the one that decided it, not yet taken, shows the
+// stream standing back where it stood (as near as it wanders), as a report
+// taken would call the leave off. The leave was the feed's noise (its grid
+// and a speed field that reads a knot or two about a standing aircraft):
+// called off now, the aircraft does not pull out only to back in again.
+bool lf_callOffLeaveHeardBack(LiveAc& aircraft) {
+    const LiveAc::DecidedLeave& leave = aircraft.decidedLeave;
+    if (aircraft.leavingStand == 0 || aircraft.phase != AcPhase::parked || leave.streamTick == 0) return false;
+    const GeoPoint decidedAt{leave.lat, leave.lon};
+    for (const LiveAc::ReportGate::Heard& heard : aircraft.reportGate.queued) {
+        const PosSample& report = heard.report;
+        if (report.streamTick <= leave.streamTick || report.airborne != 0) continue;
+        const double offWhereItStood = lf_offWhereItStoodNm(aircraft, report);
+        if (offWhereItStood <= kStandingNoiseNm && offWhereItStood < gf_distanceNm(gf_samplePoint(report), decidedAt) &&
+            report.groundSpeedKt < kMovingKt) {
+            lf_callOffLeave(aircraft);
+            return true;
+        }
+    }
+    return false;
+}

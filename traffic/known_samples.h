@@ -18,6 +18,9 @@ bool checkNewPosDuringLanding(LiveAc& aircraft, PosSample& sample);
 bool lf_landingCheck(LiveAc& aircraft, PosSample& sample);
 // The stream shows a parked (or parking) aircraft moving off its stand.
 void lf_leaveStand(LiveAc& aircraft, PosSample& sample);
+// A decided leave whose stream a report heard since shows standing back
+// where it stood is called off before the aircraft moves (true: it was).
+bool lf_callOffLeaveHeardBack(LiveAc& aircraft);
 // A taxiing aircraft just created whose queued stream already slows down
 // from a roll rolls out.
 void lf_rollOutFromTheQueue(LiveAc& aircraft);

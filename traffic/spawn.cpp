@@ -46,6 +46,9 @@ constexpr std::int32_t kLoneGroundReportWaitTicks = 800;
 // report on the spot waits this long, for they are its own only once its
 // stream was heard on the ground.
 constexpr std::int32_t kLoneSpotReportWaitTicks = 18000;
+// A stream's lone report on the ground tells the way it came no longer
+// after than the feed falls quiet for (a pause of some minutes).
+constexpr std::int32_t kCameAlongLongestTicks = 30000;
 constexpr double kGroundPitch = 0.010471975511965976;         // 0.6 degrees
 constexpr double kAirbornePitchBase = -0.05235987755982989;   // -3 degrees
 constexpr double kHeadingWrap = 6.283185307178586;
@@ -167,6 +170,14 @@ void placeOnStand(LiveAc& aircraft, const Stand& stand) {
     g_engineServices.addRealStandOption(stand.standId, aircraft, 1);
     lf_removeMaxParkExceeded(1);
 }
+// The lone report is kept for the stream's next record; those kept longer
+// than they tell anything go.
+void keepLoneGroundReport(std::uint32_t hexId, const PosSample& report) {
+    const std::int32_t now = g_tick.load(std::memory_order_relaxed);
+    std::erase_if(g_loneGroundReportByHexId,
+                  [now](const auto& kept) { return kept.second.dueTick + kCameAlongLongestTicks < now; });
+    g_loneGroundReportByHexId[hexId] = report;
+}
 }  // namespace
 
 void lf_stepBufferedAc(LiveAc& aircraft) {
@@ -178,6 +189,7 @@ void lf_stepBufferedAc(LiveAc& aircraft) {
         const std::int32_t lone = aircraft.sizeCategory == SizeCategory::Rotorcraft ? kLoneSpotReportWaitTicks
                                                                                        : kLoneGroundReportWaitTicks;
         if (!front.airborne && g_tick.load(std::memory_order_relaxed) < front.dueTick + lone) return;
+        if (!front.airborne) keepLoneGroundReport(aircraft.hexId, front);
         return erase(aircraft);
     }
     if (endsWithGhostMark(aircraft.callsign) &&
@@ -275,6 +287,7 @@ void spawnLiveAc(LiveAc& aircraft) {
     }
     if (aircraft.eraseNow != 0) return;
     lf_setPosFromNewest(aircraft);
+    g_loneGroundReportByHexId.erase(aircraft.hexId);
     aircraft.lifeState = AcLifeState::adding2sim;
     aircraft.createSentTick = -1;
     aircraft.createSerial = 0;
@@ -284,19 +297,50 @@ void spawnLiveAc(LiveAc& aircraft) {
 
 
 namespace {
+// Farther apart than the feed's grid and noise put two reports, the way
+// between them is the stream's.
+constexpr double kCameAlongLeastNm = 30.0 / kMetersPerNm;
+// A nose field within this of that way shows the stream came along it.
+constexpr double kCameAlongRad = 30.0 * kDegToRad;
+
+// The nose a report shows: its heading field or its track field.
+std::optional<double> noseField(const PosSample& report) {
+    if (report.trueHeading) return *report.trueHeading;
+    if (report.trackDeg != 0.0) return report.trackDeg * kDegToRad;
+    return std::nullopt;
+}
+
+// The stream was heard taxiing once, then the feed fell quiet (its buffer
+// went with that one report) until it stood farther on. Where that report's
+// nose points along the way from it to where the stream stands, the stream
+// came that way, nose first: a queue heard once, quiet until it holds on.
+std::optional<double> cameAlongRad(const LiveAc& aircraft, const PosSample& front) {
+    const auto lone = g_loneGroundReportByHexId.find(aircraft.hexId);
+    if (lone == g_loneGroundReportByHexId.end()) return std::nullopt;
+    const PosSample& before = lone->second;
+    const std::optional<double> nose = noseField(before);
+    if (!nose || before.airborne != 0 || before.stationary != 0 || before.groundSpeedKt <= 0.0 ||
+        before.streamTick == 0 || before.streamTick >= front.streamTick ||
+        front.streamTick - before.streamTick > kCameAlongLongestTicks ||
+        gf_distanceNm(positionOf(before), positionOf(front)) < kCameAlongLeastNm)
+        return std::nullopt;
+    const double way = gf_bearingRad(positionOf(before), positionOf(front));
+    if (std::fabs(gf_normaliseRad(way - *nose)) > kCameAlongRad) return std::nullopt;
+    return *nose;
+}
+
 // Where a stream on the ground shows the nose of an aircraft that stands:
 // its heading field, its track field, or the newest report taken before
 // with one (a stream that stands may send neither, a feed's standing
-// reports none). None when no report does.
+// reports none), or the way it came there before the feed fell quiet.
+// None when no report does.
 std::optional<double> shownNoseRad(const LiveAc& aircraft, const PosSample& front) {
-    if (front.trueHeading) return *front.trueHeading;
-    if (front.trackDeg != 0.0) return front.trackDeg * kDegToRad;
+    if (const std::optional<double> nose = noseField(front)) return nose;
     for (std::size_t k = 0; const PosSample* report = gf_takenReport(aircraft, k); ++k) {
         if (report->airborne != 0) break;
-        if (report->trueHeading) return *report->trueHeading;
-        if (report->trackDeg != 0.0) return report->trackDeg * kDegToRad;
+        if (const std::optional<double> nose = noseField(*report)) return nose;
     }
-    return std::nullopt;
+    return cameAlongRad(aircraft, front);
 }
 }  // namespace
 

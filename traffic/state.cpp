@@ -11,6 +11,7 @@ std::unordered_set<std::string, FnvHash, std::equal_to<>> g_noMatchAcs;
 std::unordered_set<std::string, FnvHash, std::equal_to<>> g_failedCreations;
 std::unordered_map<std::uint32_t, std::string_view, HexIdHash> g_liveryByHexId;
 std::vector<std::string> g_ghostCallsigns;
+std::unordered_map<std::uint32_t, PosSample, HexIdHash> g_loneGroundReportByHexId;
 std::vector<std::uint32_t> g_pendingSpawnHexIds;
 std::deque<SpawnRequest> g_liveCreateQueue;
 std::deque<SpawnRequest> g_staticCreateQueue;

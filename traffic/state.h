@@ -115,6 +115,10 @@ extern std::unordered_set<std::string, FnvHash, std::equal_to<>> g_failedCreatio
 extern std::unordered_map<std::uint32_t, std::string_view, HexIdHash> g_liveryByHexId;
 // Callsigns ending with '_' that were found to be ghosts; traffic thread only.
 extern std::vector<std::string> g_ghostCallsigns;
+// The report of each live stream whose buffer went with it alone (the feed
+// fell quiet on the ground before a second came): how the stream went
+// before the record heard next; traffic thread only.
+extern std::unordered_map<std::uint32_t, PosSample, HexIdHash> g_loneGroundReportByHexId;
 
 // Hex ids of live aircraft moved to adding2sim, taken last first; traffic thread only.
 extern std::vector<std::uint32_t> g_pendingSpawnHexIds;

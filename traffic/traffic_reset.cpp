@@ -48,6 +48,7 @@ void gf_resetTraffic() {
         g_createdAcs.clear();
     }
     g_ghostCallsigns.clear();
+    g_loneGroundReportByHexId.clear();
     g_staticSlots.clear();
     g_liveryByHexId.clear();
     g_pendingSpawnHexIds.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ground_fixture.h"
+#include "traffic/ground_movement.h"
 #include "traffic/known_samples.h"
 #include "traffic/motion_math.h"
 
@@ -479,6 +480,7 @@ TEST_F(KnownSamples, AParkedStreamWanderingAFewMetresStartsNoDeparture) {
         // south of the stand; none when absent.
         std::optional<double> nextHeardM = std::nullopt;
         bool gate = false;  // each report taken at the gate before it comes here
+        bool goes = false;  // then the delayed stream's time to go comes
     };
     const Case cases[] = {
         {"B738, three steps of 3 m to 9.8 m at 0 kt", "B738", {0.5, 3.6, 6.7, 9.8}, 0.0, false},
@@ -519,6 +521,12 @@ TEST_F(KnownSamples, AParkedStreamWanderingAFewMetresStartsNoDeparture) {
         {"B744, 20 m on at 0 kt, then 8 m nearer, the report heard after it 9 m on", "B744", {0.5, 20.5, 12.5}, 0.0,
          false, AcPhase::parked, true, 12000, std::nullopt, {}, std::nullopt, 0.0, false, 9.5},
         {"B744, 20 m on at 0 kt, then 12 m farther", "B744", {0.5, 20.5, 32.5}, 0.0, true},
+        // Nor does a report heard after it back on the stand, at rest, before
+        // the delayed stream goes: the leave was the feed's noise (a field of
+        // 2 kt about a standing aircraft), and the aircraft never pulls out.
+        {"C172, 12 m on at 2 kt, the report heard after it back on the stand as the delayed stream goes", "C172",
+         {0.5, 12.5}, 2.0, false, AcPhase::parked, true, 12000, std::nullopt, {}, std::nullopt, 0.0, false, 0.5,
+         false, true},
         // A stream whose reports wandered 2 m about its stand: standing again
         // 15 m on, by the report that decided the leave, it was pushed.
         {"B738 within 2 m of its stand, then 14 m on at 0 kt, then 15 m on", "B738",
@@ -644,6 +652,7 @@ TEST_F(KnownSamples, AParkedStreamWanderingAFewMetresStartsNoDeparture) {
             }
             decode(sample);
         }
+        if (c.goes) nextPosGround(aircraft);
         EXPECT_EQ(aircraft.leavingStand, c.leaves ? 1 : 0);
         EXPECT_EQ(aircraft.samples.size(), c.queued.value_or(c.leaves ? 2U : 1U));
         EXPECT_EQ(aircraft.lifeState, AcLifeState::active) << "never removed";

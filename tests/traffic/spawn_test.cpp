@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine_fixture.h"
@@ -753,6 +754,9 @@ TEST_F(Spawn, OnTheGroundItIsCreatedFacingWhereItsStreamShowsItsNose) {
         std::optional<double> headingDeg;                // its heading field
         std::optional<double> takenTrackDeg;             // a report taken before, with a track field
         double expectedDeg;
+        // The one report of the buffer that went before the feed fell quiet:
+        // m east, m north of the first, and its track field.
+        std::optional<std::tuple<double, double, double>> loneBefore = std::nullopt;
     };
     const Case cases[] = {
         {"its next report 6 m back, the way on east", {{0, 0}, {-6, 1}, {20, 0}, {40, 0}}, 90.0, std::nullopt,
@@ -761,6 +765,13 @@ TEST_F(Spawn, OnTheGroundItIsCreatedFacingWhereItsStreamShowsItsNose) {
         {"no stretch queued: the way to its next report", {{0, 0}, {6, 6}}, 0.0, std::nullopt, std::nullopt, 45.0},
         {"standing, no fields, a report taken before going west", {{0, 0}, {0, 0}}, 0.0, std::nullopt, 270.0, 270.0},
         {"standing, its track field", {{0, 0}, {0, 0}}, 200.0, std::nullopt, 270.0, 200.0},
+        // Heard once taxiing west 240 m east, then after the feed was quiet
+        // standing here: it came west, nose first (a queue holding further on).
+        {"standing, no fields, heard once 240 m east going west", {{0, 0}, {0, 0}}, 0.0, std::nullopt, std::nullopt,
+         270.0, std::tuple{240.0, 4.0, 270.0}},
+        // (One whose field points across the way from there to here tells nothing.)
+        {"standing, no fields, heard once 240 m east going north", {{0, 0}, {0, 0}}, 0.0, std::nullopt, std::nullopt,
+         0.0, std::tuple{240.0, 4.0, 1.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -788,6 +799,17 @@ TEST_F(Spawn, OnTheGroundItIsCreatedFacingWhereItsStreamShowsItsNose) {
             before.trackDeg = *c.takenTrackDeg;
             before.streamTick = 700;
             ac.reportGate.taken.push_back(before);
+        }
+        if (c.loneBefore) {
+            const auto& [east, north, trackDeg] = *c.loneBefore;
+            PosSample lone = ac.samples.front();
+            const GeoPoint at = gf_destinationPoint(gf_destinationPoint(origin, kPi / 2.0, east / kMetersPerNm * kFeetPerNm),
+                                                    0.0, north / kMetersPerNm * kFeetPerNm);
+            lone.lat = at.lat;
+            lone.lon = at.lon;
+            lone.trackDeg = trackDeg;
+            lone.streamTick = 100;
+            g_loneGroundReportByHexId[ac.hexId] = lone;
         }
         gf_setPhase(ac, AcPhase::taxi);
         lf_setPosFromNewest(ac);

@@ -234,7 +234,8 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
             break;
         }
     }
-    const bool aside = runsOn || creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front()) ||
+    const bool aside = runsOn || creepsAside(aircraft, here, queue.front()) ||
+                       strayAside(aircraft, here, queue.front()) ||
                        zigzagsAside(aircraft, here, queue.front(), leg.aheadRad) ||
                        turnsAwayFromTheStretch(aircraft, here, queue.front(), leg.aheadRad) ||
                        towedAside(aircraft, here, queue.front());

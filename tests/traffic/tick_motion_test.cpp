@@ -368,10 +368,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
 // pace to one shorter than a stretch whose field shows a creep, well aside
 // yet ahead, or that lies well aside (or behind) while the stream goes on
 // past it along the nose (rolling out at a taxi's pace too), or aside
-// away from the way the stream on shows, or to the newest
-// report heard, well aside yet ahead, while its field shows the stream
-// taxiing on; and creeping to where its stream came to rest well aside
-// within a stretch.
+// away from the way the stream on shows, or to the newest report heard,
+// well aside yet ahead, while its field shows the stream taxiing on; and
+// creeping to where its stream came to rest well aside within a stretch.
 TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
     struct Case {
         const char* name;

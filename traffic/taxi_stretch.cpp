@@ -103,6 +103,18 @@ bool zigzagsAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample&
     return off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
+// A leg shorter than a stretch that turns the nose well aside, yet ahead,
+// away from the way a stretch on shows (`aheadRad`): setting off or coming
+// round a corner, the report lies across from the way by the feed's grid
+// and noise; the nose comes round onto that way, not onto the report.
+bool turnsAwayFromTheStretch(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to,
+                             std::optional<double> aheadRad) {
+    if (aircraft.reversing != 0 || !aheadRad) return false;
+    const double way = gf_normaliseRad(*aheadRad - aircraft.heading);
+    const double leg = gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading);
+    return leg * way < 0.0 && std::fabs(leg) > kNoiseAsideRad && std::fabs(leg) < kPi / 2.0;
+}
+
 // Tail first, a leg shorter than a stretch that turns the tail well aside
 // is the feed's noise (a coarse grid puts the reports of a tow metres to
 // either side of its lane) rather than the tug's way.
@@ -110,6 +122,19 @@ bool towedAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& t
     const double off =
         std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading - kPi));
     return aircraft.reversing != 0 && off > kNoiseAsideRad;
+}
+
+// A leg shorter than a stretch to the newest report heard, whose field
+// shows the stream taxiing on, that turns the nose well aside, yet ahead:
+// no report beyond tells the way on yet, and the report lies off the way
+// the aircraft came by the feed's grid and noise (the last of a stream
+// that ends still taxiing, say), not round a corner.
+bool runsOnAside(const LiveAc& aircraft, const GeoPoint& here, const PosSample& to) {
+    if (aircraft.reversing != 0 || aircraft.samples.size() > 1 || to.streamTick == 0 || to.stationary != 0 ||
+        to.groundSpeedKt < kCreepFieldKt)
+        return false;
+    const double off = std::fabs(gf_normaliseRad(gf_bearingRad(here, gf_samplePoint(to)) - aircraft.heading));
+    return off > kNoiseAsideRad && off < kPi / 2.0;
 }
 
 // The reports whose heading fields tell, from the first a stretch off.
@@ -196,7 +221,8 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
     const bool rollOut = !taxiesOnItsOwn(aircraft) && rollsOutAtATaxisPace(aircraft);
     if (!(taxiesOnItsOwn(aircraft) || taxiesToItsRun(aircraft) || rollOut) || queue.empty()) return std::nullopt;
     const GeoPoint here = gf_acPoint(aircraft);
-    if ((queue.size() < 2 && !(creeping && creepsByItsField(queue.front()))) ||
+    const bool runsOn = runsOnAside(aircraft, here, queue.front());
+    if ((queue.size() < 2 && !(creeping && creepsByItsField(queue.front())) && !runsOn) ||
         queue.front().airborne != 0 || queue.front().groundSpeedKt >= kSmoothedBelowKt)
         return std::nullopt;
     const double legM = gf_distanceNm(here, gf_samplePoint(queue.front())) * kMetersPerNm;
@@ -208,8 +234,10 @@ std::optional<ShortLeg> gf_shortTaxiLeg(const LiveAc& aircraft, bool creeping) {
             break;
         }
     }
-    const bool aside = creepsAside(aircraft, here, queue.front()) || strayAside(aircraft, here, queue.front()) ||
+    const bool aside = runsOn || creepsAside(aircraft, here, queue.front()) ||
+                       strayAside(aircraft, here, queue.front()) ||
                        zigzagsAside(aircraft, here, queue.front(), leg.aheadRad) ||
+                       turnsAwayFromTheStretch(aircraft, here, queue.front(), leg.aheadRad) ||
                        towedAside(aircraft, here, queue.front());
     if (rollOut && !aside) return std::nullopt;
     if (legM >= (creeping || aside ? kStretchM : kLineNoiseM)) return std::nullopt;

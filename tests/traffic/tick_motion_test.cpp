@@ -388,8 +388,10 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
 // to the newest report heard while its field shows it moving on, and at any
 // pace to one shorter than a stretch whose field shows a creep, well aside
 // yet ahead, or that lies well aside (or behind) while the stream goes on
-// past it along the nose (rolling out at a taxi's pace too); and creeping
-// to where its stream came to rest well aside within a stretch.
+// past it along the nose (rolling out at a taxi's pace too), or aside
+// away from the way the stream on shows, or to the newest report heard,
+// well aside yet ahead, while its field shows the stream taxiing on; and
+// creeping to where its stream came to rest well aside within a stretch.
 TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
     struct Case {
         const char* name;
@@ -426,6 +428,16 @@ TEST_F(TickMotion, CreepingOnANoisyWayItGoesAlongItsNose) {
         // stream on 40 m lies ahead of the nose: a zigzag of the noise.
         {"30 degrees off, 10 m on at 4 m/s, the stream on 40 m north: along its nose", 30.0, 0.0,
          std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.04, false, 8.0},
+        // The newest report heard, 10 m on, its field showing the stream
+        // taxiing on (the last of a stream that ends taxiing): no report
+        // beyond tells the way, the leg aside is the grid's noise.
+        {"40 degrees off, 10 m on at 4 m/s, the newest report heard, its field at 9 kt: along its nose", 40.0,
+         std::nullopt, std::cos(40.0 * kDegToRad), 0.0, 10.0, 0.04, true, 9.0},
+        // Setting off round a corner, a sample 10 m on lies aside away from
+        // the way the stream on 40 m shows: the nose comes round onto that
+        // way only.
+        {"30 degrees off westwards, 10 m on at 4 m/s, the stream on 40 m 40 degrees east: along its nose, turning east",
+         330.0, 40.0, std::cos(30.0 * kDegToRad), rate, 10.0, 0.04, false, 8.0},
         {"30 degrees off, 10 m on at 3 m/s, its field at 2 kt, a take-off seen ahead: along its nose", 30.0,
          std::nullopt, std::cos(30.0 * kDegToRad), 0.0, 10.0, 0.03, false, 2.0, false, true},
         // Towed tail first, a leg shorter than a stretch well aside of its

@@ -41,6 +41,9 @@ constexpr double kWayInFromM = 12.0;
 // whose middle would stray: see kMostStrayRad).
 constexpr double kNoseLegsM[] = {1.0, 2.0, 3.0, 5.0, 8.0, 12.0};
 constexpr double kAxisLegsM[] = {2.0, kShortestAxisLegM, 8.0, 12.0};
+// Creeping, its nose's line meeting the stand's axis this far behind the stand or farther is
+// its way in: the shortest of the axis legs above, less what the nose lags its curve by.
+constexpr double kCreepsLeastBackM = 1.0;
 // The way onto a stand points no farther than this outside the turn from
 // the nose round to the stand's heading (an S close in, its middle steep
 // across the axis): of the ways within it, the one that turns least (the
@@ -193,7 +196,7 @@ WayIn sBendsIn(const LiveAc& aircraft, const Flat& stand, double standHeading, d
     return way;
 }
 std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double standHeading, double turnRate,
-                               double paceKt) {
+                               double paceKt, double leastBackM = kShortestAxisLegM) {
     const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
     const double noseNorth = std::cos(aircraft.heading), noseEast = std::sin(aircraft.heading);
     // The nose's line meets the axis `back` metres behind the stand, `along` ahead of the aircraft.
@@ -201,7 +204,7 @@ std::optional<WayIn> oneBendIn(const LiveAc& aircraft, const Flat& stand, double
     if (std::fabs(det) < 1e-6) return std::nullopt;
     const double back = (noseNorth * stand.east - noseEast * stand.north) / det;
     const double along = (axisEast * stand.north - axisNorth * stand.east) / det;
-    if (back < kShortestAxisLegM || along < kLeastAheadM) return std::nullopt;
+    if (back < leastBackM || along < kLeastAheadM) return std::nullopt;
     WayIn way{Bend{Flat{}, ahead(stand, standHeading, -back), stand}, std::nullopt};
     const BendShape shape = shapeOf(way.first, turnRate, paceKt);
     way.ticks = shape.ticks;
@@ -451,9 +454,13 @@ double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHe
     const double axisNorth = std::cos(standHeading), axisEast = std::sin(standHeading);
     const double ahead = north * axisNorth + east * axisEast;
     const double aside = north * axisEast - east * axisNorth;
-    // Its nose's line meets the axis behind the stand: the bend leaves along the nose.
-    if (const std::optional<WayIn> one =
-            oneBendIn(aircraft, Flat{north, east}, standHeading, aircraft.turnRateBase, aircraft.taxiSpeedKt)) {
+    // Its nose's line meets the axis behind the stand: the bend leaves along the nose. A creep
+    // takes it however close in, as the last bend of its S does (the S's middle leaves the
+    // nose pointing there), rather than coming round on the spot onto another way.
+    const double leastBackM = aircraft.phase == AcPhase::parking && aircraft.quietTurnRate > 0.0 ? kCreepsLeastBackM
+                                                                                                 : kShortestAxisLegM;
+    if (const std::optional<WayIn> one = oneBendIn(aircraft, Flat{north, east}, standHeading, aircraft.turnRateBase,
+                                                   aircraft.taxiSpeedKt, leastBackM)) {
         setBend(aircraft, one->first, one->turnRad);
         return one->turnRad;
     }

@@ -316,6 +316,7 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         {"quiet 15 m out, 40 degrees off, the nose north-east", 220.0, 15.0, 45.0, true, 45.0, true, 62.0},
         {"quiet 26 m out, 30 degrees off, the nose north-east (an S)", 210.0, 26.0, 15.0, true, 15.0, true, 60.0},
         {"quiet 2 m out, the nose 45 degrees off", 225.0, 2.0, 315.0, false, 0.0, true, 60.0},
+        {"quiet 32 m out, 45 degrees off, the nose north-east (an S)", 224.5, 32.0, 55.0, true, 55.0, true, 60.0},
         // Close in, 3.7 m beside the axis with the nose along it: an S whose
         // middle keeps near the axis, not steep across it.
         {"13 m out, 3.7 m beside the axis, the nose north, parking", 196.7, 12.9, 0.0, true, 0.0, false, 0.0, 25.0, true},
@@ -350,6 +351,20 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         EXPECT_LT(metresBetween(point, gf_samplePoint(end)), 0.01) << "the stand, or where the S turns in";
         if (aircraft.samples.size() == 4) {
             EXPECT_LE(std::fabs(gf_normaliseRad(tangent)) * kRadToDeg, c.turnsInMostDeg);
+            if (c.quiet) {
+                // Come to where it turns in, its nose along its way there, a creep's last bend
+                // leaves along the nose (however close behind the stand the nose's line meets the
+                // axis): no turn on the spot there.
+                aircraft.lat = point.lat;
+                aircraft.lon = point.lon;
+                aircraft.heading = tangent;
+                gf_clearCurve(aircraft.curve);
+                lf_curveOntoStand(aircraft, standPoint(3), stand(3).heading);
+                GeoPoint from;
+                double leaves = 0.0;
+                ASSERT_TRUE(gf_curvePoint(aircraft.curve, from, leaves, 0.0));
+                EXPECT_LE(gf_headingDifferenceDeg(leaves, tangent), 1.0) << "where it turns in";
+            }
             continue;
         }
         EXPECT_LT(metresBetween(point, standPoint(3)), 0.01);

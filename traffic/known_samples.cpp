@@ -330,6 +330,15 @@ bool lf_movingSample(LiveAc& aircraft, PosSample& sample) {
     // reports of the stream's way to its rest, and the one that showed it
     // there, are past.
     if (aircraft.axisWait && sample.streamTick != 0 && sample.streamTick <= aircraft.axisWait->restTick) return false;
+    // A report where the stream rests, as far as a standing stream's reports
+    // wander, shows it resting there still: the aircraft waits on where it
+    // waits, rather than going back beside the stand to each.
+    if (aircraft.axisWait && sample.airborne == 0 &&
+        gf_distanceNm(gf_samplePoint(sample), GeoPoint{aircraft.axisWait->restLat, aircraft.axisWait->restLon}) <=
+            kStandingNoiseNm) {
+        sample.lat = aircraft.axisWait->lat;
+        sample.lon = aircraft.axisWait->lon;
+    }
     const bool accepted = lf_landingCheck(aircraft, sample);
     if (!accepted || aircraft.refillState <= 0) return accepted;
     if (aircraft.samples.empty()) {

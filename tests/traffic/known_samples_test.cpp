@@ -980,8 +980,8 @@ TEST_F(KnownSamples, StationarySamplesBehindTheLastMovingOneGoWhenTheStreamMoves
 }
 
 // Waiting on a stand's axis 12 m west of where its stream came to rest: a
-// report within a standing stream's scatter of that rest (10 m) shows it
-// resting there still, and the aircraft waits on where it waits; one
+// report within half a standing stream's scatter of that rest (5 m) shows
+// it resting there still, and the aircraft waits on where it waits; one
 // farther off shows the stream going on, and the aircraft goes with it.
 TEST_F(KnownSamples, WaitingOnAStandsAxisItStaysWhileItsStreamRestsWhereItCameToRest) {
     struct Case {
@@ -991,6 +991,7 @@ TEST_F(KnownSamples, WaitingOnAStandsAxisItStaysWhileItsStreamRestsWhereItCameTo
     };
     const Case cases[] = {
         {"a report 4 m off the rest, 12 m off the wait", 4.0, true},
+        {"a report 8 m off the rest", 8.0, false},
         {"a report 25 m off the rest", 25.0, false},
     };
     for (const Case& c : cases) {

@@ -259,10 +259,11 @@ struct LiveAc : AcBase {
     // rests, its nose along the axis: should its stream stay quiet there, it
     // parks straight in. Where it waits, and the newest stream tick heard
     // when it took its own way there (the reports up to it tell of the way
-    // the aircraft no longer follows).
+    // the aircraft no longer follows), and where its stream rests.
     struct AxisWait {
         double lat = 0.0, lon = 0.0, heading = 0.0;
         std::int32_t restTick = 0;
+        double restLat = 0.0, restLon = 0.0;
     };
     std::optional<AxisWait> axisWait;
     // Parking from where its stream stood quiet, its nose comes round no

@@ -330,6 +330,16 @@ bool lf_movingSample(LiveAc& aircraft, PosSample& sample) {
     // reports of the stream's way to its rest, and the one that showed it
     // there, are past.
     if (aircraft.axisWait && sample.streamTick != 0 && sample.streamTick <= aircraft.axisWait->restTick) return false;
+    // A report where the stream rests, within half a standing stream's
+    // wander, shows it resting there still: the aircraft waits on where it
+    // waits, rather than going back beside the stand to each. (One farther
+    // off may show the stream creeping on onto the stand.)
+    if (aircraft.axisWait && sample.airborne == 0 &&
+        gf_distanceNm(gf_samplePoint(sample), GeoPoint{aircraft.axisWait->restLat, aircraft.axisWait->restLon}) <=
+            0.5 * kStandingNoiseNm) {
+        sample.lat = aircraft.axisWait->lat;
+        sample.lon = aircraft.axisWait->lon;
+    }
     const bool accepted = lf_landingCheck(aircraft, sample);
     if (!accepted || aircraft.refillState <= 0) return accepted;
     if (aircraft.samples.empty()) {

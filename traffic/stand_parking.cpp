@@ -347,7 +347,7 @@ bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t 
     if (aircraftBehind <= behind || std::hypot(there.north, there.east) < kWayInFromM) return false;
     const GeoPoint waits = pointOf(aircraft, there);
     const double paceKt = paceToTheEnd(aircraft);
-    aircraft.axisWait = LiveAc::AxisWait{waits.lat, waits.lon, stand.heading, restTick};
+    aircraft.axisWait = LiveAc::AxisWait{waits.lat, waits.lon, stand.heading, restTick, rests.lat, rests.lon};
     aircraft.samples.resize(1);
     drive2Stand(aircraft, waits.lat, waits.lon, stand.heading, paceKt);
     return true;

@@ -988,6 +988,40 @@ TEST_F(KnownSamples, StationarySamplesBehindTheLastMovingOneGoWhenTheStreamMoves
     }
 }
 
+// Waiting on a stand's axis 12 m west of where its stream came to rest: a
+// report within half a standing stream's scatter of that rest (5 m) shows
+// it resting there still, and the aircraft waits on where it waits; one
+// farther off shows the stream going on, and the aircraft goes with it.
+TEST_F(KnownSamples, WaitingOnAStandsAxisItStaysWhileItsStreamRestsWhereItCameToRest) {
+    struct Case {
+        const char* name;
+        double northOfTheRestM;  // where the report lies, from the rest
+        bool waits;
+    };
+    const Case cases[] = {
+        {"a report 4 m off the rest, 12 m off the wait", 4.0, true},
+        {"a report 8 m off the rest", 8.0, false},
+        {"a report 25 m off the rest", 25.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_liveAcs.clear();
+        LiveAc& aircraft = taxiing(1);
+        const GeoPoint waits{aircraft.lat, aircraft.lon};
+        const GeoPoint rests = moved(waits, 90.0, 12.0);
+        aircraft.samples.front().groundSpeedKt = 0.0;
+        aircraft.samples.front().stationary = 1;
+        aircraft.samples.front().streamTick = aircraft.samples.front().dueTick;
+        aircraft.axisWait = LiveAc::AxisWait{waits.lat, waits.lon, 0.0, 10000, rests.lat, rests.lon};
+        PosSample report = sampleAt(moved(rests, 0.0, c.northOfTheRestM), 0.0, 11000);
+        report.streamTick = report.dueTick;
+        decodeExisting(aircraft, report);
+        ASSERT_EQ(aircraft.samples.size(), 2U);
+        EXPECT_EQ(aircraft.samples.back().stationary, c.waits ? 1 : 0);
+        EXPECT_LT(metresBetween(gf_samplePoint(aircraft.samples.back()), c.waits ? waits : gf_samplePoint(report)), 0.01);
+    }
+}
+
 TEST_F(KnownSamples, AnAircraftNotYetCreatedQueuesWhatTheLandingCheckAccepts) {
     LiveAc& aircraft = taxiing(1);
     aircraft.phase = AcPhase::birth;

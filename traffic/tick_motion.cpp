@@ -171,16 +171,9 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
             gf_noseOverAStretch(aircraft, going ? kStartReversingRad : kTailLeadsRad);
         const double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
         const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
-        // Its nose on its stream's nose's side, it sets off tail first for a
-        // way as far off its nose as the fields show the stream's way off
-        // theirs: its tail comes round onto the way, rather than its nose
-        // coming round against the stream's (one report a metre or two to
-        // the side would send it nose first on a tail-first tow).
-        const double streamNose = stretch ? stretch->noseRad : *nose;
-        const bool noseWithTheStream = std::fabs(gf_normaliseRad(streamNose - aircraft.heading)) <= kPi / 2.0;
-        const double startRad = noseWithTheStream ? kPi - kTailLeadsRad : kStartReversingRad;
         return tailLeads &&
-               std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <= (going ? kKeepReversingRad : startRad);
+               std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
+                   (going ? kKeepReversingRad : kStartReversingRad);
     }
     if (going ? aircraft.reversedM > kPushLengthM : aircraft.stood == 0) return false;
     if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft ||

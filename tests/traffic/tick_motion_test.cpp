@@ -241,12 +241,6 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"setting off at 8 kt, the way 80 degrees off the tail, the stream's nose against it 40 m on: tail first",
          SizeCategory::Large, AcPhase::taxi, 100.0, 0.02, 0.75, -2 * rate, false, 0.0, 8.0, true, true, -1.0, false,
          false, 280.0, std::nullopt, false, std::nullopt, false, 40.0},
-        // Its nose along its stream's, it sets off tail first for a report a
-        // few metres on as far off its tail as the stream's way lies off the
-        // field's tail, rather than coming round nose first against it.
-        {"setting off at 2 kt, the way 50 degrees off the tail 5 m on, the stream's nose along its own: tail first",
-         SizeCategory::Large, AcPhase::taxi, 130.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, true, -1.0, false,
-         false, 0.0, std::nullopt, false, std::nullopt, false, 5.0},
         {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
          false, 40.0, std::nullopt, false, std::nullopt, false, 5.0},

@@ -36,6 +36,9 @@ constexpr double kLeastAheadM = 0.5;
 // Closer to the stand than this the aircraft is all but on it: it drives in
 // as it points, coming round on the way or on the stand, not round an S.
 constexpr double kWayInFromM = 12.0;
+// Closer to a wait on a stand's axis than this, an S onto the axis would
+// swing the nose out past the wait and back: the aircraft goes there straight.
+constexpr double kStraightToAWaitM = 45.0;
 // The legs of the two bends of an S, along the nose and back along the
 // axis, chosen among these lengths (m) (the shortest for an S close in,
 // whose middle would stray: see kMostStrayRad).
@@ -380,7 +383,22 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     std::int32_t ticks = std::max(gf_roundTicks(distance * kTicksPerHour / paceKt), kFewestDriveTicks);
     last.groundSpeedKt = paceKt;
     std::optional<PosSample> turnIn;
-    if (!alreadyThere && std::hypot(stand.north, stand.east) >= kWayInFromM && !straightIn(aircraft, stand, standHeading)) {
+    // A wait on a stand's axis is taken while the stream still drives in,
+    // at a slant to the axis as it may: the way there goes straight, or in
+    // one bend where the nose's line meets the axis, never an S that swings
+    // the nose out past the wait and back onto the axis against the way the
+    // stream comes (the nose comes round onto the axis as it parks).
+    // (Straight, it is a way of its own still, which no noise of the feed
+    // holds it short of. From farther off an S has room to bend in gently.)
+    if (aircraft.phase != AcPhase::parking && aircraft.axisWait &&
+        std::hypot(stand.north, stand.east) < kStraightToAWaitM) {
+        const std::optional<WayIn> one = oneBendIn(aircraft, stand, standHeading, aircraft.turnRateBase, paceKt);
+        const Bend bend = one ? one->first : Bend{Flat{}, between(Flat{}, stand), stand};
+        setBend(aircraft, bend,
+                one ? one->turnRad : std::fabs(gf_normaliseRad(wayOf(Flat{}, stand) - aircraft.heading)));
+        if (one) ticks = std::max(gf_roundTicks(one->dueTicks), kFewestDriveTicks);
+    } else if (!alreadyThere && std::hypot(stand.north, stand.east) >= kWayInFromM &&
+               !straightIn(aircraft, stand, standHeading)) {
         // A creep takes no corner faster than its rate, or as near that as its time allows.
         const bool creeps = creepTicks > 0.0;
         const double turnRate = creeps ? kQuietTurnRate : aircraft.turnRateBase;

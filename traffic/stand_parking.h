@@ -42,7 +42,8 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading);
 // A departure whose stream comes to rest (heard up to `restTick`) beside a
 // free stand waits on the stand's axis, level with where its stream rests:
-// its way there bends in onto the axis, as onto the stand (see drive2Stand).
+// its way there goes straight, or bends in onto the axis where the nose's
+// line meets it (see drive2Stand).
 // False when no stand suits, or the aircraft is too near to bend in.
 bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t restTick);
 // True when the stand may be used (its occupant, if any, was removed or does not count).

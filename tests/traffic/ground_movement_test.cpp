@@ -454,6 +454,7 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         double headingDeg = 0.0;  // the aircraft heads for the end from the side this points
         bool waitsOnTheAxis = false;
         double stoodS = 0.0;  // its stream has stood this long where it ends, its reports still coming
+        bool noSwing = false;  // its way to the wait turns its nose no farther off than the wait lies
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
@@ -479,6 +480,11 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // it park after all it drives straight in rather than turning about.
         {"a departure stopping beside a stand at a slant", 35, 5, AcPhase::pushed_back, true, false, false, false,
          false, 9.0, 5.0, 30.0, true},
+        // Driving in beside the axis, its nose along it, the wait too near
+        // for an S without swinging the nose out past the wait: it goes
+        // straight there, its nose as near its stream's as its way allows.
+        {"a departure driving in 5 m beside a stand's axis, 14 m short of level with its stream", 14, 5,
+         AcPhase::pushed_back, true, false, false, false, false, 5.0, 5.0, 0.0, true, 0.0, true},
         {"no stand file", 30, 5, AcPhase::flying, false, false},
         {"holding far away and fast, the stand 5 m on", 150, 15, AcPhase::flying, true, true, true},
         {"holding, the stand 30 m on", 150, 15, AcPhase::flying, true, false, true, false, false, 30.0},
@@ -508,6 +514,18 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         EXPECT_EQ(aircraft.standId, c.parks ? 3 : 0);
         if (c.waitsOnTheAxis) {
             EXPECT_LT(metresBetween(pointOf(aircraft.samples.back()), level), 1.0);
+        }
+        if (c.noSwing) {
+            const double waitOffDeg =
+                gf_headingDifferenceDeg(aircraft.heading, gf_bearingRad(gf_acPoint(aircraft), level));
+            double mostOffDeg = 0.0;
+            for (int k = 0; k <= 50 && gf_hasCurve(aircraft.curve); ++k) {
+                GeoPoint at;
+                double tangent = 0.0;
+                if (gf_curvePoint(aircraft.curve, at, tangent, k / 50.0))
+                    mostOffDeg = std::max(mostOffDeg, gf_headingDifferenceDeg(aircraft.heading, tangent));
+            }
+            EXPECT_LE(mostOffDeg, waitOffDeg + 0.5);
         }
     }
 }

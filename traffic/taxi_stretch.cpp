@@ -31,26 +31,32 @@ constexpr double kStrayAheadRad = 30.0 * kDegToRad;
 
 double metres(const PosSample& a, const GeoPoint& b) { return gf_distanceNm(gf_samplePoint(a), b) * kMetersPerNm; }
 
+// Taxiing on its own wheels (not towed, no rotorcraft's hover): the way
+// its reports show, a few metres apart, is as noisy as the feed's grid.
+bool taxiesOnTheGround(const LiveAc& aircraft) {
+    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 &&
+           aircraft.sizeCategory != SizeCategory::Rotorcraft;
+}
+
+bool atATaxisPace(const LiveAc& aircraft) {
+    return gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
+}
+
 bool taxiesOnItsOwn(const LiveAc& aircraft) {
-    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
-           aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft;
+    return taxiesOnTheGround(aircraft) && aircraft.landed == 0 && aircraft.takeOffSeen == 0;
 }
 
 // A landing's roll-out down to a taxi's pace: its reports lie as few metres
 // apart as a taxi's, each leg between them as much the feed's noise.
 bool rollsOutAtATaxisPace(const LiveAc& aircraft) {
-    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed != 0 &&
-           aircraft.takeOffSeen == 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
-           gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
+    return taxiesOnTheGround(aircraft) && aircraft.landed != 0 && aircraft.takeOffSeen == 0 && atATaxisPace(aircraft);
 }
 
 // Taxiing still to where it lines up, a take-off seen ahead (the stream
 // turning onto the runway at a few knots): its way there is as noisy as any
 // taxi's, the run's reports a stretch or more apart.
 bool taxiesToItsRun(const LiveAc& aircraft) {
-    return aircraft.phase == AcPhase::taxi && aircraft.groundMode != 0 && aircraft.landed == 0 &&
-           aircraft.takeOffSeen != 0 && aircraft.sizeCategory != SizeCategory::Rotorcraft &&
-           gf_ownGroundSpeedKt(aircraft) <= gf_taxiCeilingKt(aircraft.sizeCategory);
+    return taxiesOnTheGround(aircraft) && aircraft.landed == 0 && aircraft.takeOffSeen != 0 && atATaxisPace(aircraft);
 }
 
 // A sample of the stream's own report, on the ground, at a taxi's pace.

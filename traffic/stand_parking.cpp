@@ -465,6 +465,16 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     gf_restoreDelayWindow(aircraft);
 }
 
+void lf_creepOnWhileItStands(LiveAc& aircraft, std::int32_t onStandBy) {
+    if (aircraft.phase != AcPhase::parking || aircraft.quietByTick == 0 || onStandBy <= aircraft.quietByTick) return;
+    const std::int64_t now = g_tick.load();
+    const double had = static_cast<double>(aircraft.quietByTick - now), has = static_cast<double>(onStandBy - now);
+    aircraft.quietByTick = onStandBy;
+    if (had <= 0.0 || aircraft.quietTurnRate <= kQuietTurnRate) return;
+    // (The rest of its turn, timed to come round by then, comes round by the later tick.)
+    aircraft.quietTurnRate = std::max(kQuietTurnRate, aircraft.quietTurnRate * had / has);
+}
+
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading) {
     // The stand as seen from the aircraft, in metres, and along and across its axis.
     const double north = (stand.lat - aircraft.lat) * kMetresPerDegreeLat;

@@ -54,8 +54,6 @@ constexpr double kStandingShownKt = 2.0;
 // it came in at stood meanwhile.
 constexpr double kCameToRestShare = 0.5;
 constexpr std::int64_t kQuietBesideAStandTicks = 6000;
-// Parked there, it is on the stand within this long of its stream's last report.
-constexpr std::int32_t kOnStandAfterQuietTicks = 17000;
 // Creeping onto a stand late, its nose comes round onto the stand's heading
 // in no less than this.
 constexpr std::int32_t kLeastRoundTicks = 300;

@@ -619,6 +619,13 @@ bool lf_standSample(LiveAc& aircraft, PosSample& sample) {
         if (leftUnheard && !leaving) aircraft.decidedLeave.afterPause = 1;
         return true;
     }
+    // Creeping onto the stand, it hears its stream still standing where the
+    // stand was looked for from: the stream's quiet goes on, and so may the creep.
+    if (aircraft.phase == AcPhase::parking && sample.streamTick != 0 && sample.airborne == 0 &&
+        sample.groundSpeedKt < kStandingKt &&
+        gf_distanceNm(gf_samplePoint(sample), GeoPoint{aircraft.lastSearchLat, aircraft.lastSearchLon}) <=
+            kStandingNoiseNm)
+        lf_creepOnWhileItStands(aircraft, sample.streamTick + kOnStandAfterQuietTicks);
     // The leave is decided and waits for the delayed stream. A report that
     // shows the aircraft standing back where the stream stood (as near as it
     // wanders) calls it off. A leave decided on a report that showed no speed

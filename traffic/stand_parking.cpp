@@ -492,6 +492,16 @@ std::optional<double> plannedBendIn(LiveAc& aircraft, const GeoPoint& stand) {
 }
 }  // namespace
 
+void lf_creepOnWhileItStands(LiveAc& aircraft, std::int32_t onStandBy) {
+    if (aircraft.phase != AcPhase::parking || aircraft.quietByTick == 0 || onStandBy <= aircraft.quietByTick) return;
+    const std::int64_t now = g_tick.load();
+    const double had = static_cast<double>(aircraft.quietByTick - now), has = static_cast<double>(onStandBy - now);
+    aircraft.quietByTick = onStandBy;
+    if (had <= 0.0 || aircraft.quietTurnRate <= kQuietTurnRate) return;
+    // (The rest of its turn, timed to come round by then, comes round by the later tick.)
+    aircraft.quietTurnRate = std::max(kQuietTurnRate, aircraft.quietTurnRate * had / has);
+}
+
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading) {
     if (const std::optional<double> turnRad = plannedBendIn(aircraft, stand)) return *turnRad;
     // The stand as seen from the aircraft, in metres, and along and across its axis.

@@ -18,6 +18,9 @@
 // (searched as the aircraft comes to that rest, or holds there).
 inline constexpr double kParkNarrowSearchNm = 0.010799136069114472;  // 20 m
 inline constexpr double kParkWideSearchNm = 0.029697624190064796;    // 55 m
+// Parked from where its stream stood quiet, the aircraft is on the stand
+// within this long of its stream's last report.
+inline constexpr std::int32_t kOnStandAfterQuietTicks = 17000;
 
 // The aircraft's stand becomes this one (position, heading, id, cargo flag).
 void gf_takeStand(LiveAc& aircraft, const Stand& stand);
@@ -34,6 +37,11 @@ void try2Park(LiveAc& aircraft, bool wide, std::optional<GeoPoint> restsAt = std
 // onto the stand by the tick `onStandBy` (0: none).
 void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double standHeading, double paceKt = 0.0,
                  std::int32_t onStandBy = 0);
+// Creeping onto its stand from where its stream stood quiet, it hears the
+// stream still standing there: it is on the stand by `onStandBy` now, so it
+// creeps on as slowly as that lets it (its nose no slower than the creep's
+// rate), rather than at the haste its first three minutes asked.
+void lf_creepOnWhileItStands(LiveAc& aircraft, std::int32_t onStandBy);
 // The drive onto the stand as a curve through a point on the stand's axis
 // behind it, so the nose comes round onto the axis on the way in: where the
 // nose's line meets the axis (the curve leaves along the nose), else half way

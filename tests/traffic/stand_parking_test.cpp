@@ -25,16 +25,28 @@ protected:
     // The aircraft creeping onto stand 3 tick by tick, as the engine moves
     // it, until `by`: the most it turned in any minute (and when), and
     // whether it stood on the stand (within 2 m) along its heading (within
-    // 10 degrees) by then.
+    // 10 degrees) by then. Its stream may be heard standing on where it
+    // stood (every `heardEveryS`, for `heardForS`), each report 30 s ahead:
+    // then it is on the stand by 170 s after the last one's delayed time.
     struct CreptIn {
         double mostTurnedDeg = 0.0, mostTurnedAtS = 0.0;
         bool onTheStand = false;
     };
-    static CreptIn creepIn(LiveAc& aircraft, std::int32_t by) {
+    static CreptIn creepIn(LiveAc& aircraft, std::int32_t by, double heardEveryS = 0.0, double heardForS = 0.0) {
         CreptIn crept;
         std::vector<double> turns;
         double turned = 0.0;
+        const GeoPoint stood = gf_acPoint(aircraft);
+        const std::int32_t from = g_tick.load();
         for (; g_tick.load() <= by && !aircraft.samples.empty(); ++g_tick) {
+            const std::int32_t since = g_tick.load() - from;
+            if (heardEveryS > 0.0 && since > 0 && since <= heardForS * 100.0 &&
+                since % static_cast<std::int32_t>(heardEveryS * 100.0) == 0) {
+                PosSample report = sampleAt(stood, 0.0, g_tick.load() + 3000);
+                report.streamTick = report.dueTick;
+                if (checkExtendingSituations(aircraft, report)) aircraft.samples.push_back(report);
+                by = std::max(by, report.streamTick + kOnStandAfterQuietTicks);
+            }
             const double heading = aircraft.heading;
             if (g_tick.load() >= aircraft.samples.front().dueTick) nextPosMain(aircraft);
             if (aircraft.samples.empty()) break;
@@ -303,6 +315,7 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         double turnsInMostDeg = 180.0;  // an S's way where it turns in, at most this far off the stand's heading
         bool parking = false;           // driving onto the stand (not to a wait on its axis)
         double cameS = 0.0;  // how long ago it came to where it stands (its front sample due then)
+        double heardEveryS = 0.0, heardForS = 0.0;  // its stream heard standing on meanwhile
     };
     const Case cases[] = {
         {"30 m out, 20 degrees off the axis, the nose north-east", 200.0, 30.0, 45.0, true, 45.0},
@@ -317,6 +330,11 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         {"quiet 26 m out, 30 degrees off, the nose north-east (an S)", 210.0, 26.0, 15.0, true, 15.0, true, 60.0},
         {"quiet 2 m out, the nose 45 degrees off", 225.0, 2.0, 315.0, false, 0.0, true, 60.0},
         {"quiet 32 m out, 45 degrees off, the nose north-east (an S)", 224.5, 32.0, 55.0, true, 55.0, true, 60.0},
+        // Its three minutes too short for its way at the creep's rate (an S
+        // round onto the stand beside it), it hears its stream standing on:
+        // it creeps on as slowly as that lets it, not at its first haste.
+        {"quiet 18 m out, 45 degrees off, the nose north-west, heard standing on", 225.0, 18.0, 320.0, true, 320.0,
+         true, 0.0, 180.0, false, 0.0, 5.0, 120.0},
         // Close in, 3.7 m beside the axis with the nose along it: an S whose
         // middle keeps near the axis, not steep across it.
         {"13 m out, 3.7 m beside the axis, the nose north, parking", 196.7, 12.9, 0.0, true, 0.0, false, 0.0, 25.0, true},
@@ -338,7 +356,10 @@ TEST_F(StandParking, OffItsAxisTheWayOntoTheStandLeavesAlongTheNoseAndEndsAlongT
         EXPECT_GE((aircraft.samples[n - 2].dueTick - 20100) / 100.0, c.leastS);
         if (c.quiet) {
             const LiveAc before = aircraft;
-            const CreptIn crept = creepIn(aircraft, onStandBy);
+            gf_takeStand(aircraft, stand(3));
+            aircraft.lastSearchLat = at.lat;
+            aircraft.lastSearchLon = at.lon;
+            const CreptIn crept = creepIn(aircraft, onStandBy, c.heardEveryS, c.heardForS);
             EXPECT_LE(crept.mostTurnedDeg, 45.0) << "in the minute to " << crept.mostTurnedAtS << " s";
             EXPECT_TRUE(crept.onTheStand) << "by " << onStandBy / 100.0 << " s";
             aircraft = before;

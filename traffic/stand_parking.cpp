@@ -349,10 +349,12 @@ bool lf_waitOnAStandsAxis(LiveAc& aircraft, const GeoPoint& rests, std::int32_t 
                                    0.0);
     // Only on its way there: the aircraft behind that point, far enough for
     // its way to bend in onto the axis (past it, or all but there, it waits
-    // where its stream does).
+    // where its stream does). Its stream resting on the stand or past it
+    // (the feed's grid a step on), it waits on the stand however near: from
+    // where its stream rests it would slide back onto the stand.
     const Flat there = ahead(onStand, stand.heading, -behind);
     const double aircraftBehind = onStand.north * std::cos(stand.heading) + onStand.east * std::sin(stand.heading);
-    if (aircraftBehind <= behind || std::hypot(there.north, there.east) < kWayInFromM) return false;
+    if (aircraftBehind <= behind || (behind > 0.0 && std::hypot(there.north, there.east) < kWayInFromM)) return false;
     const GeoPoint waits = pointOf(aircraft, there);
     const double paceKt = paceToTheEnd(aircraft);
     aircraft.axisWait = LiveAc::AxisWait{waits.lat, waits.lon, stand.heading, restTick, rests.lat, rests.lon};

@@ -145,6 +145,23 @@ bool pushedAlongItsStream(const LiveAc& aircraft) {
            !aircraft.samples.empty();
 }
 
+// Whether the heading fields of the stream's reports queued on the ground
+// bear the nose out: most of them, and at least kFieldsBorneOut, lie
+// within kFieldsAgreeRad of it (one stale field is one report's).
+constexpr std::size_t kFieldsBorneOut = 3;
+constexpr double kFieldsAgreeRad = 20.0 * kDegToRad;
+
+bool fieldsBorneOut(const LiveAc& aircraft, double nose) {
+    std::size_t agree = 0, read = 0;
+    for (const PosSample& s : aircraft.samples) {
+        if (s.airborne != 0) break;
+        if (s.streamTick == 0 || !s.trueHeading) continue;
+        ++read;
+        if (std::fabs(gf_normaliseRad(*s.trueHeading - nose)) <= kFieldsAgreeRad) ++agree;
+    }
+    return agree >= kFieldsBorneOut && 2 * agree > read;
+}
+
 // A tug pushes or tows an aircraft back from where it stood, off a stand's
 // centre or on the apron: its way lies behind it at a push's pace (its
 // stream shows no more) as it moves off. It goes tail first, as the
@@ -169,11 +186,20 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
         // ended as the aircraft taxies off round a corner.)
         const std::optional<StretchNose> stretch =
             gf_noseOverAStretch(aircraft, going ? kStartReversingRad : kTailLeadsRad);
-        const double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
+        // Its nose along its stream's as the fields of several reports show
+        // it (not one stale field held from where it stood), it sets off
+        // tail first for a way as far off its tail as the way lies off the
+        // fields' tail, its tail coming round onto the way rather than its
+        // nose against the stream's, and keeps on while the way lies on the
+        // tail's side of the fields' beam.
+        const bool withTheFields = !stretch && std::fabs(gf_normaliseRad(*nose - aircraft.heading)) <= kPi / 2.0 &&
+                                   fieldsBorneOut(aircraft, *nose);
+        double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
+        if (going && withTheFields) leads = std::min(leads, kPi / 2.0);
         const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
+        const double startRad = withTheFields ? kPi - kTailLeadsRad : kStartReversingRad;
         return tailLeads &&
-               std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <=
-                   (going ? kKeepReversingRad : kStartReversingRad);
+               std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <= (going ? kKeepReversingRad : startRad);
     }
     if (going ? aircraft.reversedM > kPushLengthM : aircraft.stood == 0) return false;
     if (aircraft.phase != AcPhase::taxi || aircraft.sizeCategory == SizeCategory::Rotorcraft ||

@@ -455,6 +455,7 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         bool waitsOnTheAxis = false;
         double stoodS = 0.0;  // its stream has stood this long where it ends, its reports still coming
         bool noSwing = false;  // its way to the wait turns its nose no farther off than the wait lies
+        bool waitsOnTheStand = false;  // it waits on the stand itself (its stream rests past it)
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
@@ -485,6 +486,12 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // straight there, its nose as near its stream's as its way allows.
         {"a departure driving in 5 m beside a stand's axis, 14 m short of level with its stream", 14, 5,
          AcPhase::pushed_back, true, false, false, false, false, 5.0, 5.0, 0.0, true, 0.0, true},
+        // Its stream comes to rest past the stand, 3 m beside the axis (a
+        // tow onto the stand the feed's grid puts farther on): however near,
+        // it waits on the stand, rather than where its stream rests, from
+        // where it would slide back onto the stand.
+        {"a departure 10 m short of a stand, its stream resting 7 m past it beside the axis", 16.5, 5,
+         AcPhase::pushed_back, true, false, false, false, false, -6.5, -3.0, 0.0, false, 0.0, false, true},
         {"no stand file", 30, 5, AcPhase::flying, false, false},
         {"holding far away and fast, the stand 5 m on", 150, 15, AcPhase::flying, true, true, true},
         {"holding, the stand 30 m on", 150, 15, AcPhase::flying, true, false, true, false, false, 30.0},
@@ -514,6 +521,9 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         EXPECT_EQ(aircraft.standId, c.parks ? 3 : 0);
         if (c.waitsOnTheAxis) {
             EXPECT_LT(metresBetween(pointOf(aircraft.samples.back()), level), 1.0);
+        }
+        if (c.waitsOnTheStand) {
+            EXPECT_LT(metresBetween(pointOf(aircraft.samples.back()), standPoint(3)), 1.0);
         }
         if (c.noSwing) {
             const double waitOffDeg =

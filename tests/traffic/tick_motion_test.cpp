@@ -137,6 +137,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         // The roll came north at 60 kt along a line this far west of the
         // aircraft, heard up to 400 m south of it (0: no roll heard).
         double rollWestM = 0.0;
+        // Its sample held where it lies by this many more reports, standing
+        // (the stream stood there a while), their fields alike.
+        int heldThere = 0;
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -244,6 +247,14 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         {"setting off at 8 kt, the way 80 degrees off the tail, the stream's nose against it 40 m on: tail first",
          SizeCategory::Large, AcPhase::taxi, 100.0, 0.02, 0.75, -2 * rate, false, 0.0, 8.0, true, true, -1.0, false,
          false, 280.0, std::nullopt, false, std::nullopt, false, 40.0},
+        // Its nose along its stream's as the fields of several reports show
+        // it, the stream standing a while at the report it goes to, it sets
+        // off tail first for a way 50 degrees off its tail, its tail coming
+        // round onto the way, rather than its nose against the stream's.
+        {"setting off at 2 kt, the way 50 degrees off the tail 16 m on, held there, the fields along its nose: tail "
+         "first",
+         SizeCategory::Large, AcPhase::taxi, 130.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, true, -1.0, false,
+         false, 0.0, std::nullopt, false, std::nullopt, false, 16.0, 0.0, 2},
         {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
          false, 40.0, std::nullopt, false, std::nullopt, false, 5.0},
@@ -326,6 +337,13 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
                                     (111132.95 * std::cos(kLat * kDegToRad));
             beyond.dueTick = beyond.streamTick = g_tick + 2000;
             ac.samples.push_back(beyond);
+        }
+        for (int k = 1; k <= c.heldThere; ++k) {
+            PosSample held = ac.samples.front();
+            held.stationary = 1;
+            held.groundSpeedKt = 0.0;
+            held.dueTick = held.streamTick = g_tick + 1000 + 100 * k;
+            ac.samples.insert(ac.samples.begin() + k, held);
         }
         if (c.headingFieldDeg) ac.samples.front().trueHeading = *c.headingFieldDeg * kDegToRad;
         if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;

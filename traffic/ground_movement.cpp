@@ -833,13 +833,40 @@ void lf_bendOntoStand(LiveAc& aircraft) {
     if (gf_hasCurve(aircraft.curve)) aircraft.turningToBearing = 0;
 }
 
+// Where the stream's positions show it at rest: its newest reports on the
+// ground, over this long (s) or longer, all lie within the feed's noise of
+// the newest (their mean); none while they go on. A feed's speed fields go
+// stale as a stream comes to rest and read its last pace for seconds on end.
+constexpr double kRestShownOverS = 6.0;
+constexpr double kRestNoiseM = 8.0;
+std::optional<GeoPoint> lf_restShownByPositions(const LiveAc& aircraft) {
+    const PosSample* newest = nullptr;
+    double lat = 0.0, lonOff = 0.0, n = 0.0;
+    for (std::size_t k = 0; const PosSample* report = gf_heardReport(aircraft, k); ++k) {
+        if (report->streamTick == 0 || report->airborne != 0) continue;
+        if (newest == nullptr) newest = report;
+        if (gf_distanceNm(gf_samplePoint(*report), gf_samplePoint(*newest)) * kMetersPerNm > kRestNoiseM)
+            return std::nullopt;
+        lat += report->lat;
+        lonOff += gf_lonDifference(newest->lon, report->lon);
+        n += 1.0;
+        if (static_cast<double>(static_cast<std::int64_t>(newest->streamTick) - report->streamTick) / 100.0 >=
+            kRestShownOverS)
+            return GeoPoint{lat / n, newest->lon + lonOff / n};
+    }
+    return std::nullopt;
+}
+
 // Where the stream comes to rest, as far as it is heard, half a minute
 // ahead of the aircraft: the newest report queued where it stands (at one
-// before it), else the newest heard, still at the gate or refused as a
-// repeat, or queued, whose speed field shows no motion; none while it goes on.
-std::optional<GeoPoint> lf_whereTheStreamRests(const LiveAc& aircraft) {
+// before it), else (an arrival's) where its positions show it at rest, else
+// the newest heard, still at the gate or refused as a repeat, or queued,
+// whose speed field shows no motion; none while it goes on.
+std::optional<GeoPoint> lf_whereTheStreamRests(const LiveAc& aircraft, bool byPositions) {
     const PosSample& last = aircraft.samples.back();
     if (last.stationary != 0) return gf_samplePoint(last);
+    if (byPositions)
+        if (const std::optional<GeoPoint> rests = lf_restShownByPositions(aircraft)) return rests;
     const PosSample* heard = gf_lastHeardReport(aircraft);
     if (heard != nullptr && heard->streamTick >= last.streamTick && heard->airborne == 0 && heard->streamTick != 0)
         return heard->groundSpeedKt < kStandingShownKt ? std::optional<GeoPoint>(gf_samplePoint(*heard)) : std::nullopt;
@@ -884,7 +911,7 @@ void lf_lookForStand(LiveAc& aircraft) {
                            static_cast<std::int64_t>(now()) - aircraft.stoodFromTick >= kQuietBesideAStandTicks;
     if (aircraft.refillState < 1) {
         if (queue.size() < 2) return;
-        const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft);
+        const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft, !departure && aircraft.towed == 0);
         if (!rests) aircraft.axisWait.reset();
         if (!rests || gf_distanceNm(gf_acPoint(aircraft), *rests) > kTurnInNm) return;
         if (departure && stoodLong && !aircraft.axisWait) {

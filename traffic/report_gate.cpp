@@ -1488,6 +1488,19 @@ const PosSample* gf_newestQueuedReport(const LiveAc& aircraft) {
     return queued.empty() ? nullptr : &queued.back().report;
 }
 
+const PosSample* gf_heardReport(const LiveAc& aircraft, std::size_t k) {
+    // (The last heard, when refused before the gate: it repeats where the stream stands.)
+    const PosSample* last = gf_lastHeardReport(aircraft);
+    const std::deque<Heard>& queued = aircraft.reportGate.queued;
+    const PosSample* newest = !queued.empty() ? &queued.back().report : gf_takenReport(aircraft, 0);
+    if (last != nullptr && (newest == nullptr || last->streamTick > newest->streamTick)) {
+        if (k == 0) return last;
+        --k;
+    }
+    if (k < queued.size()) return &queued[queued.size() - 1 - k].report;
+    return gf_takenReport(aircraft, k - queued.size());
+}
+
 const PosSample* gf_heardAfter(const LiveAc& aircraft, const PosSample& report) {
     if (report.streamTick == 0) return nullptr;
     const std::deque<PosSample>& taken = aircraft.reportGate.taken;

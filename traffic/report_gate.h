@@ -36,6 +36,11 @@ const PosSample* gf_takenReport(const LiveAc& aircraft, std::size_t k);
 // each lies within the scatter of `around`; none when no such report is.
 std::optional<GeoPoint> gf_whereItRests(const LiveAc& aircraft, const PosSample& around, std::size_t k);
 
+// The report heard k reports before the newest (0: the newest), still
+// queued at the gate or taken, or the last heard, refused before the gate;
+// none when there is no such report.
+const PosSample* gf_heardReport(const LiveAc& aircraft, std::size_t k);
+
 // The newest report queued and not yet settled, none when none is.
 const PosSample* gf_newestQueuedReport(const LiveAc& aircraft);
 

@@ -516,6 +516,25 @@ Route arrivalStandingShortOfS5() {
     return route;
 }
 
+// Landing eastwards, taxiing in west along the taxiway and north up stand
+// S5's axis, creeping its last 15 m at 3 kt and coming to rest 4 m past the
+// stand's centre and 3 m aside of it, where it stands two and a half minutes.
+Route arrivalCreepingPastS5() {
+    Route route = touchingDownEastwards(135);
+    route.to(-600, 1200, std::nullopt, 30)
+        .to(-600, 1450, std::nullopt, 15)
+        .arc(-550, 1450, 90, 15)
+        .to(-150, 1500, std::nullopt, 15)
+        .arc(-150, 1450, 0, 15)
+        .to(-100, 270, std::nullopt, 12)
+        .arc(-70, 270, 270, 8)
+        .to(-30, 240, std::nullopt, 8)
+        .to(-12, 240, std::nullopt, 4)
+        .to(3.5, 243, std::nullopt, 3)
+        .stand(150, 0.0);
+    return route;
+}
+
 // Born on stand S3: towed off backwards, along the lane behind the stands at
 // 6 kt and forwards onto stand S5, where its stream ends 40 s later.
 Route towedToS5() {
@@ -656,6 +675,9 @@ TEST_P(GroundFlightsUnderARealFeed, TheyKeepToTheDelayedStreamWithoutSlidingJitt
         double speedNoiseKt = 0.0;  // every other report's speed field 1 kt to this much faster
         // The speed fields 0 this many seconds after the route's last pause.
         double zeroSpeedsAfterThePauseS = 0.0;
+        // The speed fields holding the pace it came in at this many seconds
+        // after it comes to rest for the last time.
+        double staleSpeedsAtRestS = 0.0;
         // The farthest the aircraft may lie off the route itself on the ground (none: not judged).
         std::optional<double> offRouteM = std::nullopt;
         // A stretch of the feed's reports jumping 50 to 400 m about.
@@ -856,6 +878,13 @@ TEST_P(GroundFlightsUnderARealFeed, TheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "an arrival whose stream ends 22 m short of a free stand", .route = arrivalStandingShortOfS5(),
          .kind = Kind::parksShort, .gridOrigin = pointAt(-18, 227.5)},
         // Towed onto another stand, its transponder then off: it parks there.
+        // Its speed fields stale as its stream comes to rest past the stand:
+        // it learns the rest from the positions, bends in from some 30 m out
+        // and drives onto the stand nose first, rather than following its
+        // stream past the stand and sliding back onto it sideways.
+        {.name = "an arrival creeping 4 m past S5, its speed fields stale", .route = arrivalCreepingPastS5(),
+         .kind = Kind::parksShort, .gridOrigin = pointAt(3.5, 243), .type = "C172", .staleSpeedsAtRestS = 20.0,
+         .noseAlongItsRoute = true},
         {.name = "towed from S3 onto S5, its stream ending there", .route = towedToS5(), .kind = Kind::parksShort,
          .gridOrigin = pointAt(0, 0), .standsAfterItsPush = false},
         // Its push-back unheard, reports standing 25 m out confirm the leave.
@@ -965,6 +994,15 @@ TEST_P(GroundFlightsUnderARealFeed, TheyKeepToTheDelayedStreamWithoutSlidingJitt
                 for (Fix& fix : fixes)
                     if (fix.t >= resumed && fix.t < resumed + c.zeroSpeedsAfterThePauseS && fix.sample.airborne == 0)
                         fix.sample.groundSpeedKt = 0.0;
+            }
+            if (c.staleSpeedsAtRestS > 0.0) {
+                const double rests = c.route.standing().back().first;
+                double cameInKt = 0.0;
+                for (Fix& fix : fixes) {
+                    if (fix.t < rests) cameInKt = fix.sample.groundSpeedKt;
+                    else if (fix.t < rests + c.staleSpeedsAtRestS && fix.sample.airborne == 0)
+                        fix.sample.groundSpeedKt = cameInKt;
+                }
             }
             if (c.strayM) {
                 PosSample& stray = fixes[fixes.size() / 3].sample;

@@ -1192,12 +1192,16 @@ bool withinItsPace(const PosSample& anchor, const PosSample& report) {
            reachM(std::max(anchor.groundSpeedKt, report.groundSpeedKt), secondsBetween(anchor, report));
 }
 
+bool whereItsWayLeads(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report);
+
 // A helicopter's field on the ground after a report in the air: one slower
-// than its way from there shows, within that report's reach, is stale (0,
-// or held from its climb-out, amid an air-taxi's reports flagged on the
-// ground): the way tells.
-double fieldAfterTheAirKt(const PosSample& anchor, const PosSample& report) {
-    if (anchor.airborne == 0 || !withinItsPace(anchor, report)) return report.groundSpeedKt;
+// than its way from there shows, within that report's reach and where its
+// way leads, is stale (0, or held from its climb-out, amid an air-taxi's
+// reports flagged on the ground): the way tells. (One off its way, a
+// stray's, tells nothing of its pace.)
+double fieldAfterTheAirKt(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
+    if (anchor.airborne == 0 || !withinItsPace(anchor, report) || !whereItsWayLeads(aircraft, anchor, report))
+        return report.groundSpeedKt;
     return std::max(report.groundSpeedKt, knotsBetween(anchor, report));
 }
 
@@ -1209,7 +1213,7 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
     // (Out of that one's reach at the pace they show it is no report of the
     // stream low in the air, but a jump's.)
     if (!withinItsPace(anchor, report)) return false;
-    if (std::min(fieldAfterTheAirKt(anchor, report), knotsBetween(anchor, report)) >= kHelicopterFlyingKt)
+    if (std::min(fieldAfterTheAirKt(aircraft, anchor, report), knotsBetween(anchor, report)) >= kHelicopterFlyingKt)
         return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
@@ -1235,7 +1239,7 @@ std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor,
                                 bool lastMoment) {
     if (!isHelicopter(aircraft) || report.airborne != 0) return kStaysOnTheGround;
     // (Up, a report whose field was stale goes on at the way's pace.)
-    const double kt = fieldAfterTheAirKt(anchor, report);
+    const double kt = fieldAfterTheAirKt(aircraft, anchor, report);
     const auto up = [&](double ft) {
         raiseTheField(report, kt);
         return ft;

@@ -1244,6 +1244,17 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
     }
     g_liveAcs.clear();
     {
+        // Nor is a report flagged on the ground 230 m back behind it, within
+        // the reach of its pace: its way there, a stray's, tells nothing of a
+        // stale field, and the aircraft does not fly back to it.
+        SCOPED_TRACE("a helicopter air-taxiing at 28 kt, a report on the ground 230 m back behind it");
+        const std::vector<Settled> settled = run(
+            "EC35", {{0, 0, 0, 28, 43}, {6, 0, 86, 28, 43}, {12, 0, 171, 28, 43}, {24, 29, -60, 0.6}, {31.5, -2, 233, 0}},
+            60.0, false);
+        EXPECT_FALSE(settled[3].verdict == Verdict::taken && settled[3].airborne);
+    }
+    g_liveAcs.clear();
+    {
         SCOPED_TRACE("a helicopter hover-taxiing a few feet up");
         const std::vector<Settled> settled =
             run("EC35", {{0, 0, 0, 0}, {6, 0, 10, 12, 5}, {9, 0, 28, 12, 6}, {12, 0, 46, 12, 5}, {15, 0, 64, 12}}, 40.0);

@@ -73,6 +73,9 @@ constexpr double kStandLeftNm = 12.0 / kMetersPerNm;
 constexpr std::uint32_t kScatterKnownReports = 3;
 constexpr std::uint32_t kStandReportsAveraged = 20;
 constexpr double kScatterShare = 2.5;
+// Two reports drifting off where the stream stood lie on one side of it,
+// this far apart in bearing at most.
+constexpr double kDriftSideDeg = 45.0;
 constexpr double kNoSideYetRad = 3.0 * kDegToRad;
 constexpr double kHoldReachKt = 30.0;
 constexpr std::int32_t kCollapseGapTicks = 1500;
@@ -516,6 +519,36 @@ void lf_noteScatter(LiveAc& aircraft, double sqM) {
     ++aircraft.standReports;
 }
 
+// How far off where it stood a parked stream's report shows it leaving,
+// once a few reports told how far they scatter: as far as the aircraft's
+// radius (12 m at most), and beyond its scatter.
+double lf_leaveReachNm(const LiveAc& aircraft) {
+    const double scatterNm = kScatterShare * std::sqrt(aircraft.standScatterSqM) / kMetersPerNm;
+    return std::max(std::min(aircraft.radiusNm, kStandLeftNm), scatterNm);
+}
+
+bool lf_beyondItsLeaveReach(const LiveAc& aircraft, double offWhereItStoodNm) {
+    return aircraft.standReports >= kScatterKnownReports && aircraft.standReportsSeen != 0 &&
+           offWhereItStoodNm > lf_leaveReachNm(aircraft);
+}
+
+// A report that shows no speed (a stale field, say) off where the stream
+// stood beyond that reach, whose report before lay on the same side half as
+// far at least and no farther: the stream drifts off its spot, a slow push
+// within the box a standing stream wanders in. Scatter seldom lies so far
+// out twice in a row, and on one side.
+bool lf_driftsOff(const LiveAc& aircraft, const PosSample& sample, double movedNm) {
+    if (!lf_beyondItsLeaveReach(aircraft, movedNm)) return false;
+    const PosSample* before = gf_takenBefore(aircraft, sample);
+    if (before == nullptr || before->airborne != 0) return false;
+    const double beforeNm = lf_offWhereItStoodNm(aircraft, *before);
+    if (beforeNm <= 0.5 * lf_leaveReachNm(aircraft) || beforeNm > movedNm + kThreeMetresNm) return false;
+    const GeoPoint stood{aircraft.standFirstLat, aircraft.standFirstLon};
+    const double sideDeg = gf_headingDifferenceDeg(gf_bearingRad(stood, gf_samplePoint(*before)),
+                                                   gf_bearingRad(stood, gf_samplePoint(sample)));
+    return sideDeg <= kDriftSideDeg;
+}
+
 // A report of the parked aircraft's stream that shows no speed and left
 // nothing: how far such reports scatter about where it stands is learned.
 // Of a stream that stood still, reports that stay at a spot off where it
@@ -654,7 +687,8 @@ bool lf_standSample(LiveAc& aircraft, PosSample& sample) {
             gf_distanceNm(gf_samplePoint(sample), GeoPoint{aircraft.decidedLeave.lat, aircraft.decidedLeave.lon}) <=
                 kStandingNoiseNm;
         const bool goesOn = d >= aircraft.standDistMax + kStandingNoiseNm || sample.groundSpeedKt >= kMovingKt ||
-                            fromWhereItStood > kScatterReachNm || standsOff;
+                            fromWhereItStood > kScatterReachNm || standsOff ||
+                            lf_driftsOff(aircraft, sample, offWhereItStood);
         // (Nor does one whose next report, heard already, lies off where it
         // stood farther than a standing stream wanders, and no nearer: a
         // push's report on the feed's coarse grid that came back a step.)
@@ -741,8 +775,10 @@ bool lf_standSample(LiveAc& aircraft, PosSample& sample) {
     // the stand's point (the stream stood short of it) is a move all the same.
     const double moved = lf_offWhereItStoodNm(aircraft, sample, d);
     // A standing stream wanders a few metres: slower than 3 kt and within
-    // 10 m of where it stands, it is still standing.
-    const bool wandering = sample.groundSpeedKt < kStandingKt && moved <= kStandingNoiseNm;
+    // 10 m of where it stands, it is still standing, unless it drifts off
+    // there beyond its scatter.
+    const bool wandering = sample.groundSpeedKt < kStandingKt && moved <= kStandingNoiseNm &&
+                           !(aircraft.phase == AcPhase::parked && lf_driftsOff(aircraft, sample, moved));
     // A report that steps farther from the stand than any before may be a
     // slow push's: it says nothing of where the stream stands.
     if (wandering && aircraft.awayCount == 0 && aircraft.phase == AcPhase::parked)

@@ -1192,6 +1192,19 @@ bool withinItsPace(const PosSample& anchor, const PosSample& report) {
            reachM(std::max(anchor.groundSpeedKt, report.groundSpeedKt), secondsBetween(anchor, report));
 }
 
+bool whereItsWayLeads(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report);
+
+// A helicopter's field on the ground after a report in the air: one slower
+// than its way from there shows, within that report's reach and where its
+// way leads, is stale (0, or held from its climb-out, amid an air-taxi's
+// reports flagged on the ground): the way tells. (One off its way, a
+// stray's, tells nothing of its pace.)
+double fieldAfterTheAirKt(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
+    if (anchor.airborne == 0 || !withinItsPace(anchor, report) || !whereItsWayLeads(aircraft, anchor, report))
+        return report.groundSpeedKt;
+    return std::max(report.groundSpeedKt, knotsBetween(anchor, report));
+}
+
 std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report,
                                 bool lastMoment) {
     if (!isHelicopter(aircraft) || report.airborne != 0 || anchor.airborne == 0 ||
@@ -1200,7 +1213,8 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
     // (Out of that one's reach at the pace they show it is no report of the
     // stream low in the air, but a jump's.)
     if (!withinItsPace(anchor, report)) return false;
-    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt) return true;
+    if (std::min(fieldAfterTheAirKt(aircraft, anchor, report), knotsBetween(anchor, report)) >= kHelicopterFlyingKt)
+        return true;
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
@@ -1221,33 +1235,38 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
 // still tell.
 constexpr double kStaysOnTheGround = std::numeric_limits<double>::quiet_NaN();
 
-std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report, bool due,
+std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor, PosSample& report, bool due,
                                 bool lastMoment) {
-    if (!isHelicopter(aircraft) || report.airborne != 0 || report.groundSpeedKt < kHelicopterAirTaxiKt)
-        return kStaysOnTheGround;
+    if (!isHelicopter(aircraft) || report.airborne != 0) return kStaysOnTheGround;
+    // (Up, a report whose field was stale goes on at the way's pace.)
+    const double kt = fieldAfterTheAirKt(aircraft, anchor, report);
+    const auto up = [&](double ft) {
+        raiseTheField(report, kt);
+        return ft;
+    };
+    if (kt < kHelicopterAirTaxiKt) return kStaysOnTheGround;
     // (Faster than any hover-taxi by its field and by its way from the
     // report before, within that one's reach, it air-taxies: up as high as
     // one does.)
-    if (std::min(report.groundSpeedKt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt &&
-        withinItsPace(anchor, report))
-        return fieldHeightFt(aircraft) + kHelicopterWellUpFt;
+    if (std::min(kt, knotsBetween(anchor, report)) >= kHelicopterFlyingKt && withinItsPace(anchor, report))
+        return up(fieldHeightFt(aircraft) + kHelicopterWellUpFt);
     const std::deque<Heard>& queued = aircraft.reportGate.queued;
     // (So too by its field and by its way on to the next report, however
     // long after it: the report before may be where it lifted off, slowly,
     // and a pause of the feed may have hid its reports well up. Its field
     // that fast, it waits for that report till its last moment.)
-    const bool flyingField = report.groundSpeedKt >= kHelicopterFlyingKt;
+    const bool flyingField = kt >= kHelicopterFlyingKt;
     if (queued.size() < 2 && flyingField && !lastMoment) return std::nullopt;
     if (queued.size() >= 2 && flyingField && knotsBetween(report, queued[1].report) >= kHelicopterFlyingKt &&
         withinItsPace(report, queued[1].report))
-        return fieldHeightFt(aircraft) + kHelicopterWellUpFt;
+        return up(fieldHeightFt(aircraft) + kHelicopterWellUpFt);
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
         if (secondsBetween(report, next) > kHelicopterBorneOutS) return kStaysOnTheGround;
         if (next.airborne == 0 || next.altitudeFt < fieldHeightFt(aircraft) + kHelicopterWellUpFt) continue;
-        const bool inReach = metresBetween(report, next) <=
-                             reachM(std::max(report.groundSpeedKt, next.groundSpeedKt), secondsBetween(report, next));
-        return inReach ? next.altitudeFt : kStaysOnTheGround;
+        const bool inReach = metresBetween(report, next) <= reachM(std::max(kt, next.groundSpeedKt),
+                                                                   secondsBetween(report, next));
+        return inReach ? up(next.altitudeFt) : kStaysOnTheGround;
     }
     if (!due) return std::nullopt;
     return kStaysOnTheGround;

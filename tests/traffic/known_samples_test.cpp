@@ -548,6 +548,16 @@ TEST_F(KnownSamples, AParkedStreamWanderingAFewMetresStartsNoDeparture) {
         // standing stream's scatter that its leave must get beyond.
         {"C56X pushed slowly, its reports at 0 kt", "C56X",
          {0.5, 0.0, 1.0, 8.0, 10.0, 12.5, 11.0, 16.5, 22.5, 26.5, 28.0, 31.5, 37.0, 41.0}, 0.0, true},
+        // Two reports in a row at a stale 0 kt, 9 m and more off where the
+        // stream stood, on one side of it, beyond its scatter and its radius:
+        // a slow push drifting off within the box a standing stream wanders
+        // in (the feed may say no more for a minute). On either side of
+        // where it stood they are scatter.
+        {"C56X standing, then 10 m and 9.5 m on at 0 kt", "C56X", {0.5, 0.0, 1.0, 0.5, 0.0, 1.0, 0.5, 10.0, 9.5},
+         0.0, true, AcPhase::parked, false, 12000, std::nullopt, {}, std::nullopt, 0.0, false, std::nullopt, true},
+        {"C56X standing, then 10 m on and 8.5 m the other way at 0 kt", "C56X",
+         {0.5, 0.0, 1.0, 0.5, 0.0, 1.0, 0.5, 10.0, -8.5}, 0.0, false, AcPhase::parked, false, 12000, std::nullopt, {},
+         std::nullopt, 0.0, false, std::nullopt, true},
         // A stream that stood still on one node of the feed's coarse grid
         // (its fields 0 to 1.3 kt, too few of them 0 for its scatter to be
         // known), one step of 18 m at 0 kt, then there again at 1.5 kt: a

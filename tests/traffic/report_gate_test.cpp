@@ -1206,6 +1206,17 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         // Its field read 0: it goes on at the pace its way shows.
         {"a helicopter air-taxiing 30 ft up at 39 kt, one report flagged on the ground, its field 0",
          {{0, 0, 0, 39, 30}, {3, 0, 60, 0}, {6, 0, 120, 39, 30}, {9, 0, 180, 39, 30}}, true, 35.0},
+        // Its field stale, 0 or held from its climb-out, amid an air-taxi's
+        // reports flagged on the ground: its way from the report in the air
+        // before tells, whether the aircraft, 30 s behind, still stands
+        // where its stream lifted off, or the stream flies too fast for a
+        // hover-taxi already.
+        {"a helicopter air-taxiing 20 ft up at 28 kt, the next report flagged on the ground, its field 0",
+         {{0, 0, 0, 28, 20}, {6, 0, 100, 0}, {10, 0, 165, 32}, {12, 0, 197, 32, 20}}, false, 30.0},
+        {"a helicopter air-taxiing off 20 ft up at 19 kt, the next report flagged on the ground, its field 7 kt",
+         {{0, 0, 0, 19, 20}, {6, 0, 95, 7}, {9, 0, 146, 32, 20}, {15, 0, 246, 32}}, false, 30.0},
+        {"a helicopter air-taxiing 13 ft up at 40 kt, the next reports flagged on the ground, the first's field 0",
+         {{0, 0, 0, 40, 13}, {6, 0, 123, 0}, {10, 0, 197, 40}, {13, 0, 256, 40}, {16, 0, 315, 40}}, true, 35.0},
         // Its stream's tells: the aircraft, 30 s behind, is still on the
         // ground where the stream lifted off.
         {"the same, the aircraft still on the ground where its stream lifted off",
@@ -1230,6 +1241,17 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
             60.0, false);
         EXPECT_EQ(settled[2].verdict, Verdict::dropped);
         EXPECT_EQ(settled[3].verdict, Verdict::taken);
+    }
+    g_liveAcs.clear();
+    {
+        // Nor is a report flagged on the ground 230 m back behind it, within
+        // the reach of its pace: its way there, a stray's, tells nothing of a
+        // stale field, and the aircraft does not fly back to it.
+        SCOPED_TRACE("a helicopter air-taxiing at 28 kt, a report on the ground 230 m back behind it");
+        const std::vector<Settled> settled = run(
+            "EC35", {{0, 0, 0, 28, 43}, {6, 0, 86, 28, 43}, {12, 0, 171, 28, 43}, {24, 29, -60, 0.6}, {31.5, -2, 233, 0}},
+            60.0, false);
+        EXPECT_FALSE(settled[3].verdict == Verdict::taken && settled[3].airborne);
     }
     g_liveAcs.clear();
     {

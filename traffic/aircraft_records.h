@@ -266,13 +266,6 @@ struct LiveAc : AcBase {
         double restLat = 0.0, restLon = 0.0;
     };
     std::optional<AxisWait> axisWait;
-    // The last bend of its S onto a stand (or onto a wait on a stand's
-    // axis), as planned: from where the S turns in, round the point behind
-    // the stand on its axis.
-    struct BendIn {
-        double fromLat = 0.0, fromLon = 0.0, controlLat = 0.0, controlLon = 0.0;
-    };
-    std::optional<BendIn> bendIn;
     // Parking from where its stream stood quiet, its nose comes round no
     // faster than this (rad a tick; 0: at its category's rate).
     double quietTurnRate = 0.0;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "foundation/geodesy.h"
 #include "foundation/log.h"
@@ -48,10 +47,6 @@ constexpr double kAxisLegsM[] = {2.0, kShortestAxisLegM, 8.0, 12.0};
 // Creeping, its nose's line meeting the stand's axis this far behind the stand or farther is
 // its way in: the shortest of the axis legs above, less what the nose lags its curve by.
 constexpr double kCreepsLeastBackM = 1.0;
-// Where the S turns in, the aircraft this near the planned turn-in, its
-// nose this near the way its last bend leaves, takes that bend as planned.
-constexpr double kAtTheTurnInM = 2.0;
-constexpr double kAlongTheTurnInRad = 10.0 * kDegToRad;
 // The way onto a stand points no farther than this outside the turn from
 // the nose round to the stand's heading (an S close in, its middle steep
 // across the axis): of the ways within it, the one that turns least (the
@@ -384,7 +379,6 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     const bool alreadyThere = gf_samePosition(last.lat, last.lon, standLat, standLon);
     const double distance = gf_distanceNm(gf_samplePoint(last), GeoPoint{standLat, standLon});
     gf_clearCurve(aircraft.curve);
-    aircraft.bendIn.reset();
     const GeoPoint standPoint{standLat, standLon};
     const Flat stand = standFromAircraft(aircraft, standPoint);
     // At the pace given (the category's taxi speed), and with the time the nose needs to come round at the category's rate.
@@ -430,8 +424,6 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
             const GeoPoint at = pointOf(aircraft, way.first.to);
             turnIn->lat = at.lat;
             turnIn->lon = at.lon;
-            const GeoPoint control = pointOf(aircraft, way.second->control);
-            aircraft.bendIn = LiveAc::BendIn{at.lat, at.lon, control.lat, control.lon};
             turnIn->stationary = 0;
             turnIn->groundSpeedKt = turnIn->trueAirspeedKt = paceKt;
             turnIn->dueTick = gsl::narrow<std::int32_t>((creeps ? from : static_cast<std::int64_t>(front.dueTick)) +
@@ -475,25 +467,6 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
     gf_restoreDelayWindow(aircraft);
 }
 
-namespace {
-// The S's last bend as planned, from where its first bend brought the
-// aircraft: replanned from there, the bend would leave steeper than the
-// first bend ended, and the nose swing out and back onto the axis.
-std::optional<double> plannedBendIn(LiveAc& aircraft, const GeoPoint& stand) {
-    const std::optional<LiveAc::BendIn> bend = std::exchange(aircraft.bendIn, std::nullopt);
-    if (!bend) return std::nullopt;
-    const GeoPoint here = gf_acPoint(aircraft), control{bend->controlLat, bend->controlLon};
-    const double leaving = gf_bearingRad(here, control);
-    if (gf_distanceNm(here, GeoPoint{bend->fromLat, bend->fromLon}) * kMetersPerNm > kAtTheTurnInM ||
-        std::fabs(gf_normaliseRad(leaving - aircraft.heading)) > kAlongTheTurnInRad)
-        return std::nullopt;
-    gf_setCurve(aircraft, control, stand);
-    const double turnRad = std::fabs(gf_normaliseRad(gf_bearingRad(control, stand) - leaving));
-    aircraft.curve.angleDeg = turnRad * kRadToDeg;
-    return turnRad + std::fabs(gf_normaliseRad(leaving - aircraft.heading));
-}
-}  // namespace
-
 void lf_creepOnWhileItStands(LiveAc& aircraft, std::int32_t onStandBy) {
     if (aircraft.phase != AcPhase::parking || aircraft.quietByTick == 0 || onStandBy <= aircraft.quietByTick) return;
     const std::int64_t now = g_tick.load();
@@ -505,7 +478,6 @@ void lf_creepOnWhileItStands(LiveAc& aircraft, std::int32_t onStandBy) {
 }
 
 double lf_curveOntoStand(LiveAc& aircraft, const GeoPoint& stand, double standHeading) {
-    if (const std::optional<double> turnRad = plannedBendIn(aircraft, stand)) return *turnRad;
     // The stand as seen from the aircraft, in metres, and along and across its axis.
     const double north = (stand.lat - aircraft.lat) * kMetresPerDegreeLat;
     const double east = gf_lonDifference(aircraft.lon, stand.lon) * gf_metresPerDegreeLon(aircraft.lat);

@@ -1421,11 +1421,22 @@ bool lf_leadInAnew(LiveAc& aircraft) {
         return false;
     // (A stream going on away from the aircraft leaves it making for the
     // report it turns in to; one coming back towards it moves the turn-in
-    // on with it, as far short of the newest report as of the first.)
-    const FlatPoint here = gf_flatFrom(gf_samplePoint(queue[1]), gf_acPoint(aircraft));
-    if (here.northM * std::cos(way) + here.eastM * std::sin(way) <= 0.0) return true;
+    // on with it, as far short of the newest report as of the first. So it
+    // does while the aircraft is still ahead of where it turns in, however
+    // far past the report it has come on its way there, as long as the
+    // stream goes on along that line: it would go back against the stream's
+    // way and swing round there, its nose far off the way its stream went.)
+    const auto along = [&](const GeoPoint& from) {
+        const FlatPoint here = gf_flatFrom(from, gf_acPoint(aircraft));
+        return here.northM * std::cos(way) + here.eastM * std::sin(way);
+    };
+    if (along(gf_samplePoint(lead)) <= 0.0) return true;
     const std::size_t newest = lf_newestTaxiing(aircraft, 1);
     if (newest == 1) return true;
+    if (along(gf_samplePoint(queue[1])) <= 0.0 &&
+        gf_headingDifferenceDeg(way, gf_bearingRad(gf_samplePoint(queue[1]), gf_samplePoint(queue[newest]))) >
+            kLeadInRad * kRadToDeg)
+        return true;
     // The stream's way as its reports since show it, far enough apart that
     // the feed's scatter tilts it little.
     if (distanceNm(queue[1], queue[newest]) * kMetersPerNm >= kLeadInWayLeastM)

@@ -848,6 +848,10 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
 // north of it, it turns in onto the way short of the newest report, from a
 // point of its own 70 m beside the way (its side) and 190 m back along it,
 // so as to come onto it nose first rather than meet its stream head on.
+// Set off towards that point and come level with the report it turns in to
+// (past it, against the stream's way) when the stream is heard on, it still
+// has its turn-in moved on with the stream: not back against the stream's
+// way to the old one, to swing round there.
 TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
     struct Case {
         const char* name;
@@ -859,6 +863,8 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         // A report heard this much farther on once the aircraft set off (none: 0).
         double heardOnM = 0.0;
         double lastKt = 12.0;  // the newest report's speed field
+        // How far the aircraft has gone towards its turn-in when that report is heard.
+        double setOffM = 0.0;
     };
     const Case cases[] = {
         {"the stream taxiing back west", 270.0, true, true},
@@ -867,6 +873,8 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         {"the stream taxiing back west 100 m north", 270.0, true, true, 100.0, true},
         {"the stream taxiing on east 100 m north", 90.0, true, false, 100.0},
         {"the stream taxiing back west 100 m north, heard 20 m on", 270.0, true, true, 100.0, true, 20.0},
+        {"the stream taxiing back west 100 m north, heard 20 m on past the report", 270.0, true, true, 100.0, true,
+         20.0, 12.0, 300.0},
         // A run it lines up for is joined as a run (see gf_joinTheRunAhead).
         {"the stream taxiing north, then rolling", 0.0, true, false, 40.0, false, 0.0, 60.0},
     };
@@ -889,6 +897,12 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
         }
         GeoPoint newest = pointOf(aircraft.samples.back());
         gf_meetTheStream(aircraft);
+        GeoPoint from = start;
+        if (c.setOffM > 0.0) {
+            from = moved(start, gf_bearingRad(start, pointOf(aircraft.samples.front())) * kRadToDeg, c.setOffM);
+            aircraft.lat = from.lat;
+            aircraft.lon = from.lon;
+        }
         if (c.heardOnM > 0.0) {
             // Its turn-in moves on as far with the stream, however little
             // nearer the aircraft that brings the newest report.
@@ -912,14 +926,14 @@ TEST_F(GroundMovement, MakingUpAPauseItMeetsTheStreamComingBack) {
             const PosSample& turnIn = aircraft.samples.front();
             EXPECT_LT(metresBetween(pointOf(turnIn), in), 0.5);
             EXPECT_EQ(turnIn.streamTick, 0) << "a sample of its own";
-            EXPECT_NEAR(turnIn.dueTick - g_tick, metresBetween(start, in) / kMetersPerNm * kTicksPerHour / 30.0, 2.0)
+            EXPECT_NEAR(turnIn.dueTick - g_tick, metresBetween(from, in) / kMetersPerNm * kTicksPerHour / 30.0, 2.0)
                 << "at taxi speed";
         }
-        const double metres = metresBetween(start, in) + metresBetween(in, newest);
+        const double metres = metresBetween(from, in) + metresBetween(in, newest);
         EXPECT_NEAR(target.dueTick - g_tick, metres / kMetersPerNm * kTicksPerHour / 30.0, 3.0) << "at taxi speed";
         const double stepBearing = std::atan2(aircraft.lonStep * gf_metresPerDegreeLon(aircraft.lat),
                                               aircraft.latStep * kMetresPerDegreeLat);
-        EXPECT_NEAR(stepBearing, gf_bearingRad(start, in), 0.01) << "straight at it";
+        EXPECT_NEAR(stepBearing, gf_bearingRad(from, in), 0.01) << "straight at it";
     }
 }
 

@@ -215,6 +215,7 @@ void repeatWhereItStands(LiveAc& aircraft) {
     again.dueTick += later;
     aircraft.samples.push_back(again);
 }
+
 // The stream's lone report before the feed fell quiet stood by a stand, its
 // first since lies off it, within a push: it was pushed off meanwhile.
 bool pushedOffMeanwhile(const LiveAc& aircraft) {

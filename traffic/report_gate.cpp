@@ -268,6 +268,19 @@ bool keepsItsWay(const LiveAc& aircraft, const PosSample& last, const PosSample&
                                    std::min(metresPerSecond(kAsideShare * evidenceKt), kFastestAsideMps);
 }
 
+// A moving report's later one lies on along its track field, no farther
+// aside than it turns at its speed (a stale or standing field: any way).
+bool alongItsTrack(const PosSample& report, const PosSample& later, double evidenceKt) {
+    if (evidenceKt < kStandingFieldKt || standing(report) || report.trackDeg == 0.0) return true;
+    const double off = gf_normaliseRad(bearingBetween(report, later) - report.trackDeg * kDegToRad);
+    const double metres = metresBetween(report, later);
+    const double scatterM = kScatterReachNm * kMetersPerNm;
+    return metres * std::cos(off) >= -scatterM &&
+           std::fabs(metres * std::sin(off)) <=
+               scatterM + secondsBetween(report, later) *
+                              std::min(metresPerSecond(kAsideShare * evidenceKt), kFastestAsideMps);
+}
+
 // How much farther (m) than its speed an aircraft on its take-off roll gets
 // in `seconds`, speeding up (the fields of a roll lag).
 double takeOffGainM(const LiveAc& aircraft, const PosSample& anchor, double seconds) {
@@ -451,11 +464,15 @@ bool borneOutByALaterOne(const Context& c, const PosSample& report, std::size_t 
         silenceS = std::max(silenceS, queued[k].silenceS);
         if (k < from) continue;
         const PosSample& later = queued[k].report;
-        const double reach = reachM(std::max(report.groundSpeedKt, later.groundSpeedKt), secondsBetween(report, later)) +
-                             unheardM(c.aircraft, silenceS);
-        if (metresBetween(report, later) <= reach &&
-            keepsItsWay(c.aircraft, report, later, std::max(report.groundSpeedKt, later.groundSpeedKt)) &&
-            reachable(c.aircraft, c.anchor, later, silenceSinceAnchor(c.aircraft.reportGate, k, c.droppedSilenceS)))
+        const double evidenceKt = std::max(report.groundSpeedKt, later.groundSpeedKt);
+        const double reach = reachM(evidenceKt, secondsBetween(report, later)) + unheardM(c.aircraft, silenceS);
+        const double sinceAnchorS = silenceSinceAnchor(c.aircraft.reportGate, k, c.droppedSilenceS);
+        // (After a silence since the anchor the way the aircraft came there
+        // tells nothing of the way it goes now: onto its runway, say. The
+        // report's own track does.)
+        const bool goesItsWay = sinceAnchorS >= kSilenceS ? alongItsTrack(report, later, evidenceKt)
+                                                          : keepsItsWay(c.aircraft, report, later, evidenceKt);
+        if (metresBetween(report, later) <= reach && goesItsWay && reachable(c.aircraft, c.anchor, later, sinceAnchorS))
             return true;
     }
     return false;

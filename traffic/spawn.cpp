@@ -49,6 +49,13 @@ constexpr std::int32_t kLoneSpotReportWaitTicks = 18000;
 // A stream's lone report on the ground tells the way it came no longer
 // after than the feed falls quiet for (a pause of some minutes).
 constexpr std::int32_t kCameAlongLongestTicks = 30000;
+// How soon after a lone report the stream, had it said nothing new, would
+// repeat where it stands.
+constexpr std::int32_t kRepeatAfterTicks = 100;
+// Farther than a push takes an aircraft off its stand.
+constexpr double kPushReachNm = 80.0 / kMetersPerNm;
+// Slower than this a report shows an aircraft still on its stand.
+constexpr double kMovingOffStandKt = 1.0;
 constexpr double kGroundPitch = 0.010471975511965976;         // 0.6 degrees
 constexpr double kAirbornePitchBase = -0.05235987755982989;   // -3 degrees
 constexpr double kHeadingWrap = 6.283185307178586;
@@ -178,6 +185,50 @@ void keepLoneGroundReport(std::uint32_t hexId, const PosSample& report) {
                   [now](const auto& kept) { return kept.second.dueTick + kCameAlongLongestTicks < now; });
     g_loneGroundReportByHexId[hexId] = report;
 }
+
+// A lone report on the ground whose stream went on, each report after it
+// dropped as a jump off its way and none waiting at the gate: the feed is
+// not quiet, it strays. Waiting on for a second report, the aircraft would
+// go with its one report and be born again only once the jumps end, long
+// after its stream showed it. (Only where the stream's lone report before
+// the feed fell quiet bears it out, within a push of it: a report amid
+// jumps may be one of them, far off where the aircraft stands.)
+bool strandedAmidJumps(const LiveAc& aircraft) {
+    const PosSample& front = aircraft.samples.front();
+    const LiveAc::ReportGate& gate = aircraft.reportGate;
+    if (front.airborne != 0 || front.streamTick == 0 || aircraft.sizeCategory == SizeCategory::Rotorcraft ||
+        !gate.queued.empty() || gate.dropped.empty() || gate.dropped.back().report.streamTick <= front.streamTick)
+        return false;
+    const auto lone = g_loneGroundReportByHexId.find(aircraft.hexId);
+    return lone != g_loneGroundReportByHexId.end() && lone->second.streamTick != 0 &&
+           lone->second.streamTick < front.streamTick &&
+           gf_distanceNm(positionOf(lone->second), positionOf(front)) <= kPushReachNm;
+}
+
+// It is where its one report put it (a standing stream repeats itself
+// seldom): a second sample there, a moment later, has it created so.
+void repeatWhereItStands(LiveAc& aircraft) {
+    PosSample again = aircraft.samples.front();
+    const std::int32_t later =
+        std::min<std::int32_t>(kRepeatAfterTicks, aircraft.reportGate.dropped.back().report.streamTick - again.streamTick);
+    again.streamTick += later;
+    again.dueTick += later;
+    aircraft.samples.push_back(again);
+}
+
+// The stream's lone report before the feed fell quiet stood by a stand, its
+// first since lies off it, within a push: it was pushed off meanwhile.
+bool pushedOffMeanwhile(const LiveAc& aircraft) {
+    const auto lone = g_loneGroundReportByHexId.find(aircraft.hexId);
+    if (lone == g_loneGroundReportByHexId.end() || aircraft.samples.empty()) return false;
+    const PosSample& before = lone->second;
+    const PosSample& front = aircraft.samples.front();
+    const double apartNm = gf_distanceNm(positionOf(before), positionOf(front));
+    return before.airborne == 0 && front.airborne == 0 && before.streamTick != 0 &&
+           before.streamTick < front.streamTick && before.groundSpeedKt < kMovingOffStandKt &&
+           apartNm > kScatterReachNm && apartNm <= kPushReachNm &&
+           g_engineServices.findStandNear(positionOf(before), aircraft, kSpawnStandSearchNm, true) != nullptr;
+}
 }  // namespace
 
 void lf_stepBufferedAc(LiveAc& aircraft) {
@@ -185,6 +236,7 @@ void lf_stepBufferedAc(LiveAc& aircraft) {
     const PosSample& front = aircraft.samples.front();
     const std::int32_t wait = (!front.airborne && front.groundSpeedKt != 0.0) ? 300 : 100;
     if (g_tick.load(std::memory_order_relaxed) < front.dueTick - wait) return;
+    if (aircraft.samples.size() == 1 && strandedAmidJumps(aircraft)) repeatWhereItStands(aircraft);
     if (aircraft.samples.size() == 1) {
         const std::int32_t lone = aircraft.sizeCategory == SizeCategory::Rotorcraft ? kLoneSpotReportWaitTicks
                                                                                        : kLoneGroundReportWaitTicks;
@@ -282,6 +334,9 @@ void spawnLiveAc(LiveAc& aircraft) {
             dropFront(aircraft);
             return;
         } else {
+            // (Pushed off its stand while the feed was quiet, it is a
+            // departure: it does not park again where its stream waits.)
+            if (pushedOffMeanwhile(aircraft)) gf_setPhase(aircraft, AcPhase::pushed_back);
             gf_setPhase(aircraft, AcPhase::taxi);
         }
     }
@@ -382,6 +437,19 @@ void lf_setPosFromNewest(LiveAc& aircraft) {
     aircraft.nearUserDrop = 0;
 }
 
+namespace {
+// The stream's lone report before the feed fell quiet stood on the stand,
+// its first one since lies farther off than reports scatter: it was pushed
+// off meanwhile.
+bool leftTheStandBefore(const LiveAc& aircraft, const GeoPoint& standAt, double frontNm) {
+    const auto lone = g_loneGroundReportByHexId.find(aircraft.hexId);
+    if (lone == g_loneGroundReportByHexId.end()) return false;
+    const PosSample& before = lone->second;
+    return before.airborne == 0 && before.streamTick != 0 && before.streamTick < aircraft.samples.front().streamTick &&
+           gf_distanceNm(positionOf(before), standAt) + kScatterReachNm < frontNm;
+}
+}  // namespace
+
 std::optional<Stand> lf_chooseSpawnStand(LiveAc& aircraft) {
     PosSample& front = aircraft.samples.front();
     if (g_stands.empty() || !g_parkAirport.code.isSet()) return std::nullopt;
@@ -410,8 +478,9 @@ std::optional<Stand> lf_chooseSpawnStand(LiveAc& aircraft) {
         const PosSample* heard = gf_lastHeardReport(aircraft);
         const PosSample& newest = heard != nullptr ? *heard : aircraft.samples.back();
         if (frontNm > kScatterReachNm &&
-            gf_distanceNm(positionOf(aircraft.samples.back()), standAt) > frontNm + kStreamAwayNm &&
-            gf_distanceNm(positionOf(newest), standAt) > frontNm + kStandingNoiseNm)
+            ((gf_distanceNm(positionOf(aircraft.samples.back()), standAt) > frontNm + kStreamAwayNm &&
+              gf_distanceNm(positionOf(newest), standAt) > frontNm + kStandingNoiseNm) ||
+             leftTheStandBefore(aircraft, standAt, frontNm)))
             return std::nullopt;
     }
     Stand stand = *found;

@@ -282,6 +282,23 @@ Route heavyPushedIntoAPause() {
     return route;
 }
 
+// Born on stand S7, heard once there; the feed quiet for two minutes while
+// it is pushed back 50 m, then heard once where the push ended and its
+// reports jumping about for half a minute after; standing there until it
+// taxis off east along the taxiway.
+Route pushedInAPauseAndHeardAmidJumps() {
+    Route route(0, 360, std::nullopt, 0, 0.0);
+    route.stand(60, 0.0)
+        .pause(-58, 130)
+        .to(-2, 360, std::nullopt, 3, 0.0)
+        .to(-50, 360, std::nullopt, 3, 0.0)
+        .stand(110, 0.0)
+        .to(-75, 385, std::nullopt, 8)
+        .to(-100, 410, std::nullopt, 10)
+        .to(-100, 1500, std::nullopt, 15);
+    return route;
+}
+
 // Born on stand S7, a heavy standing ten minutes; the feed sends one report
 // a third of the way through off the stand (0 kt), the next on it again.
 Route heavyStanding() {
@@ -944,6 +961,14 @@ TEST_P(GroundFlightsUnderARealFeed, TheyKeepToTheDelayedStreamWithoutSlidingJitt
         {.name = "a departure from 29 m off its stand's centre, pushed at 3 kt",
          .route = departureFromOffTheStandsCentre(), .kind = Kind::pushedAway, .gridOrigin = pointAt(-10.4, 153),
          .p95M = 40.0, .medianM = 12.0, .pushLimitS = 25.0, .noseAlongItsRoute = true},
+        // Its one report where the push ended, every report after it a
+        // jump: the feed is not quiet, and the aircraft is created there,
+        // pushed back already, and waits there for its stream (rather than
+        // going with the report and being created once the jumps end).
+        {.name = "pushed back in a pause of the feed, heard once there amid jumps",
+         .route = pushedInAPauseAndHeardAmidJumps(), .kind = Kind::taxi, .gridOrigin = pointAt(0, 360), .type = "A320",
+         .p95M = 1000.0, .medianM = 1000.0, .jumps = engine_test::FeedFaults::Jumps{134.0, 30.0},
+         .createdWithinS = 10.0, .noseAlongItsRoute = true},
     };
     for (std::size_t index = GetParam(); index < std::size(cases); index += kRealFeedParts) {
         const Case& c = cases[index];

@@ -549,6 +549,23 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, -90, 0, 0}, {10, -90, 1, 0}, {50, -60, 340, 0}, {53, 0, 360, 60}, {56, 0, 460, 68},
           {59, 0, 570, 75}},
          "TTDTTT", 120.0},
+        // Taxiing south to its holding point 56 m north of the runway and
+        // standing there, the feed quiet 70 s, then four jumps 100-450 m
+        // about and the take-off roll's reports along the runway west, 38
+        // kt to 86 kt, each on along the one before's track: they bear each
+        // other out, however the way to the holding point went (across the
+        // pause the aircraft lined up, turning onto the runway).
+        {"after a pause and jumps, a take-off roll across the way the aircraft came", "C56X",
+         {{0, 105.4, -8.3, 11.1, 0, false, 180}, {4.7, 78.6, -1.5, 0, 0, false, 180},
+          {7.5, 63.5, -3.0, 8.1, 0, false, 180}, {10.3, 50.8, -7.8, 0, 0, false, 180},
+          {13.1, 37.4, -7.6, 0, 0, false, 180}, {16.9, 17.5, -0.4, 9.3, 0, false, 180},
+          {21.6, 0, 0, 9.5, 0, false, 180}, {25.5, 2.7, -7.7, 1.6, 0, true}, {31.4, -3.0, -5.9, 0, 0, true}, {44.6, 0.9, 0.3, 0, 0, true},
+          {115.3, 133.6, 9.6, 0, 0, false, 270}, {118.0, 0.3, -104.2, 13.9, 0, false, 270},
+          {122.6, 67.8, -433.1, 0, 0, false, 270}, {125.7, -152.1, -8.2, 37.9, 0, false, 270},
+          {127.9, -59.3, -235.4, 37.8, 0, false, 270}, {131.5, -60.7, -330.0, 61.8, 0, false, 270},
+          {136.0, -56.4, -492.5, 76.3, 0, false, 270}, {139.8, -55.4, -658.1, 85.0, 0, false, 270},
+          {148.9, -53.3, -1110.9, 86.4, 0, false, 270}},
+         "TTTTTTTRRRDDDDTTTTT", 200.0},
         // A taxi at 20 kt whose speed fields go a stale 0 for 12 s: a report
         // on the way to the next with a field shows the taxi going on.
         {"a taxi whose fields go a stale 0", "B738",

@@ -905,26 +905,45 @@ std::int32_t lf_newestHeardTick(const LiveAc& aircraft) {
 
 // Heard at rest after a silence of the feed that its way there, at the
 // pace it had before, takes much less of: it stood there this long at least
-// (ticks) before its first report there said so; 0 when nothing shows it.
-std::int64_t lf_stoodBeforeHeardTicks(const LiveAc& aircraft, const GeoPoint& rests) {
+// (ticks) before its first report there (heard at `heardTick`) said so; 0
+// when nothing shows it.
+struct StoodUnheard {
+    std::int64_t ticks = 0;
+    std::int32_t heardTick = 0;
+};
+StoodUnheard lf_stoodBeforeHeard(const LiveAc& aircraft, const GeoPoint& rests) {
     const PosSample* there = nullptr;
     for (std::size_t k = 0; const PosSample* report = gf_heardReport(aircraft, k); ++k) {
-        if (report->streamTick == 0 || report->airborne != 0) return 0;
+        if (report->streamTick == 0 || report->airborne != 0) return {};
         const double offM = gf_distanceNm(gf_samplePoint(*report), rests) * kMetersPerNm;
         if (offM <= kRestNoiseM) {
             there = report;
             continue;
         }
-        if (there == nullptr) return 0;
+        if (there == nullptr) return {};
         // (Its field at a crawl or 0 there, held there, say, the stream drove on all the same: at taxi speed.)
         const double fieldKt = lf_reportedKt(aircraft, *report);
         const double kt = fieldKt >= kCreepKt ? fieldKt : gf_taxiCeilingKt(aircraft.sizeCategory);
-        if (!(kt > 0.0)) return 0;
+        if (!(kt > 0.0)) return {};
         const double wayTicks = offM / kMetersPerNm * kTicksPerHour / kt;
-        return std::max<std::int64_t>(
-            static_cast<std::int64_t>(there->streamTick) - report->streamTick - std::llround(wayTicks), 0);
+        return {std::max<std::int64_t>(
+                    static_cast<std::int64_t>(there->streamTick) - report->streamTick - std::llround(wayTicks), 0),
+                there->streamTick};
     }
-    return 0;
+    return {};
+}
+
+// Whether the aircraft, driving straight on to where its stream rests,
+// gets there only after its stream's first report there, which came after
+// a silence its stream stood through: it comes onto the stand while its
+// stream stands.
+bool lf_comesInWhileItStands(const LiveAc& aircraft, const GeoPoint& rests) {
+    if (!lf_ahead(aircraft, rests, kStraightToTheRestRad)) return false;
+    const StoodUnheard stood = lf_stoodBeforeHeard(aircraft, rests);
+    if (stood.ticks < kStoodUnheardTicks) return false;
+    const double wayTicks = gf_distanceNm(gf_acPoint(aircraft), rests) * kTicksPerHour /
+                            std::max(gf_ownGroundSpeedKt(aircraft), kCreepKt);
+    return static_cast<double>(now()) + wayTicks >= static_cast<double>(stood.heardTick);
 }
 
 // A leg that comes within turn-in reach of where the stream rests, from
@@ -991,10 +1010,8 @@ void lf_lookForStand(LiveAc& aircraft) {
         if (departure && stoodLong && !aircraft.axisWait) {
             try2Park(aircraft, true, rests, lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks);
         } else if (!departure) {
-            // (Its stream stood there through a silence while the aircraft drives straight on there
-            // to make up the way: it comes in as a standing aircraft moves.)
-            const bool stoodThere = stoodLong || (lf_ahead(aircraft, *rests, kStraightToTheRestRad) &&
-                                                  lf_stoodBeforeHeardTicks(aircraft, *rests) >= kStoodUnheardTicks);
+            // (Making up the way to its stream standing there, it comes in as a standing aircraft moves.)
+            const bool stoodThere = stoodLong || lf_comesInWhileItStands(aircraft, *rests);
             try2Park(aircraft, true, rests, stoodThere ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
         } else if (!aircraft.axisWait && lf_ahead(aircraft, *rests, kWaitAheadRad)) {
             lf_waitOnAStandsAxis(aircraft, *rests, lf_newestHeardTick(aircraft));

@@ -460,6 +460,7 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // report before 300 m back on its way at 15 kt (0: its reports came all along).
         double unheardS = 0.0;
         bool creeps = false;  // it comes onto the stand as a standing aircraft moves
+        bool looksAgain = false;  // a sample of its own 60 m short of the end, to look for a stand there
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
@@ -467,7 +468,9 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // the stand while still on its way, its nose brought round onto the
         // axis as it comes, not after stopping level with the stand.
         {"60 m away", 60, 5, AcPhase::flying, true, true},
-        {"80 m away", 80, 5, AcPhase::flying, true, false},
+        // (Its leg there ends 60 m short of the end, where it looks again: within reach to turn in.)
+        {"80 m away", 80, 5, AcPhase::flying, true, false, false, false, false, 5.0, 0.0, 0.0, false, 0.0, false,
+         false, 0.0, false, true},
         {"6 kt", 30, 6, AcPhase::flying, true, true},
         // Its stream comes to rest beside the stand: it parks as it arrives,
         // not a minute after holding there.
@@ -538,6 +541,12 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         EXPECT_EQ(aircraft.phase, c.parks ? AcPhase::parking : AcPhase::taxi);
         if (c.unheardS > 0.0) {
             EXPECT_EQ(aircraft.quietByTick != 0, c.creeps);
+        }
+        if (c.looksAgain) {
+            const GeoPoint short60 = moved(end, c.headingDeg + 180.0, 60.0);
+            EXPECT_TRUE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(), [&](const PosSample& s) {
+                return metresBetween(pointOf(s), short60) < 1.0;
+            }));
         }
         EXPECT_EQ(aircraft.standId, c.parks ? 3 : 0);
         if (c.waitsOnTheAxis) {

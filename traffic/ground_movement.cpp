@@ -14,6 +14,7 @@
 #include "traffic/ai_controls.h"
 #include "traffic/air_motion.h"
 #include "traffic/engine_jobs.h"
+#include "traffic/engine_services.h"
 #include "traffic/known_samples.h"
 #include "traffic/motion_math.h"
 #include "traffic/report_gate.h"
@@ -957,6 +958,9 @@ void lf_lookAgainWithinReach(LiveAc& aircraft) {
     if (gf_hasCurve(aircraft.curve) || s1.stationary != 0) return;
     const std::optional<GeoPoint> found = lf_whereTheStreamRests(aircraft, true);
     if (!found || gf_distanceNm(gf_acPoint(aircraft), *found) <= kTurnInNm) return;
+    // (No stand there to look for: it drives on as it goes.)
+    const auto& findStand = g_engineServices.findStandNear;
+    if (!findStand || findStand(*found, aircraft, kParkWideSearchNm, true) == nullptr) return;
     const GeoPoint rests = *found;
     const double perLat = kMetresPerDegreeLat, perLon = gf_metresPerDegreeLon(aircraft.lat);
     const double bn = (s1.lat - aircraft.lat) * perLat, be = gf_lonDifference(aircraft.lon, s1.lon) * perLon;

@@ -14,6 +14,7 @@
 #include "traffic/ai_controls.h"
 #include "traffic/air_motion.h"
 #include "traffic/engine_jobs.h"
+#include "traffic/engine_services.h"
 #include "traffic/known_samples.h"
 #include "traffic/motion_math.h"
 #include "traffic/report_gate.h"
@@ -36,6 +37,14 @@ constexpr double kThirtyMetresNm = 0.01619870410367171;
 // An arrival whose stream comes to rest ahead turns in towards a stand there
 // from this near (the nose comes round onto the stand's axis on the way).
 constexpr double kTurnInNm = 70.0 / kMetersPerNm;
+// Driving the rest of a long way to where its stream rests, an arrival looks
+// for a stand there again from this far short of it, within turn-in reach.
+constexpr double kLookAgainNm = 60.0 / kMetersPerNm;
+// Heard at rest after a silence it stood through this long (ticks) or
+// longer, while the aircraft drives on there this near straight ahead, its
+// stream stood there: the aircraft creeps in onto the stand.
+constexpr std::int64_t kStoodUnheardTicks = 1000;
+constexpr double kStraightToTheRestRad = 10.0 * kDegToRad;
 // A departure bends its way onto a stand's axis once where its stream rests
 // lies this near ahead of its nose: on its way there, not across the apron.
 constexpr double kWaitAheadRad = 60.0 * kDegToRad;
@@ -731,6 +740,13 @@ bool lf_waitToLeave(LiveAc& aircraft) {
     return true;
 }
 
+// Whether the aircraft taxis in rather than out: no departure from a stand (a tow either way).
+bool lf_arriving(const LiveAc& aircraft) {
+    const AcPhase before = aircraft.prevPhase;
+    return aircraft.phase == AcPhase::taxi && aircraft.towed == 0 && before != AcPhase::parked &&
+           before != AcPhase::pushing_back && before != AcPhase::pushed_back;
+}
+
 // An aircraft that fell behind (slowed in a turn) and whose next sample
 // stands still first drives the rest of the way there, at the speed it had
 // (taxi speed at least), then stops: a moving copy of s1 becomes s1.
@@ -888,6 +904,87 @@ std::int32_t lf_newestHeardTick(const LiveAc& aircraft) {
     return newest;
 }
 
+// Heard at rest after a silence of the feed that its way there, at the
+// pace it had before, takes much less of: it stood there this long at least
+// (ticks) before its first report there (heard at `heardTick`) said so; 0
+// when nothing shows it.
+struct StoodUnheard {
+    std::int64_t ticks = 0;
+    std::int32_t heardTick = 0;
+};
+StoodUnheard lf_stoodBeforeHeard(const LiveAc& aircraft, const GeoPoint& rests) {
+    const PosSample* there = nullptr;
+    for (std::size_t k = 0; const PosSample* report = gf_heardReport(aircraft, k); ++k) {
+        if (report->streamTick == 0 || report->airborne != 0) return {};
+        const double offM = gf_distanceNm(gf_samplePoint(*report), rests) * kMetersPerNm;
+        if (offM <= kRestNoiseM) {
+            there = report;
+            continue;
+        }
+        if (there == nullptr) return {};
+        // (Its field at a crawl or 0 there, held there, say, the stream drove on all the same: at taxi speed.)
+        const double fieldKt = lf_reportedKt(aircraft, *report);
+        const double kt = fieldKt >= kCreepKt ? fieldKt : gf_taxiCeilingKt(aircraft.sizeCategory);
+        if (!(kt > 0.0)) return {};
+        const double wayTicks = offM / kMetersPerNm * kTicksPerHour / kt;
+        return {std::max<std::int64_t>(
+                    static_cast<std::int64_t>(there->streamTick) - report->streamTick - std::llround(wayTicks), 0),
+                there->streamTick};
+    }
+    return {};
+}
+
+// Whether the aircraft, driving straight on to where its stream rests,
+// gets there only after its stream's first report there, which came after
+// a silence its stream stood through: it comes onto the stand while its
+// stream stands.
+bool lf_comesInWhileItStands(const LiveAc& aircraft, const GeoPoint& rests) {
+    if (!lf_ahead(aircraft, rests, kStraightToTheRestRad)) return false;
+    const StoodUnheard stood = lf_stoodBeforeHeard(aircraft, rests);
+    if (stood.ticks < kStoodUnheardTicks) return false;
+    const double wayTicks = gf_distanceNm(gf_acPoint(aircraft), rests) * kTicksPerHour /
+                            std::max(gf_ownGroundSpeedKt(aircraft), kCreepKt);
+    return static_cast<double>(now()) + wayTicks >= static_cast<double>(stood.heardTick);
+}
+
+// A leg that comes within turn-in reach of where the stream rests, from
+// farther off, ends where it comes kLookAgainNm near, a sample of the
+// aircraft's own on the way (its due tick the leg's share): an arrival looks for a stand
+// there again on its way, rather than once it has driven up beside it.
+void lf_lookAgainWithinReach(LiveAc& aircraft) {
+    std::deque<PosSample>& queue = aircraft.samples;
+    if (queue.size() < 2 || !lf_arriving(aircraft) || aircraft.refillState >= 1 || !gf_parkFileLoaded()) return;
+    const PosSample& s1 = queue[1];
+    if (gf_hasCurve(aircraft.curve) || s1.stationary != 0) return;
+    const std::optional<GeoPoint> found = lf_whereTheStreamRests(aircraft, true);
+    if (!found || gf_distanceNm(gf_acPoint(aircraft), *found) <= kTurnInNm) return;
+    // (No stand there to look for: it drives on as it goes.)
+    const auto& findStand = g_engineServices.findStandNear;
+    if (!findStand || findStand(*found, aircraft, kParkWideSearchNm, true) == nullptr) return;
+    const GeoPoint rests = *found;
+    const double perLat = kMetresPerDegreeLat, perLon = gf_metresPerDegreeLon(aircraft.lat);
+    const double bn = (s1.lat - aircraft.lat) * perLat, be = gf_lonDifference(aircraft.lon, s1.lon) * perLon;
+    const double rn = (rests.lat - aircraft.lat) * perLat, re = gf_lonDifference(aircraft.lon, rests.lon) * perLon;
+    const double legM = std::hypot(bn, be), reachM = kLookAgainNm * kMetersPerNm;
+    const double ticks = static_cast<double>(static_cast<std::int64_t>(s1.dueTick) - now());
+    if (legM < kScatterReachNm * kMetersPerNm || ticks <= 2.0 * kMinSampleTicks) return;
+    // Where along the leg (a share of it) it first comes that near.
+    const double along = (bn * rn + be * re) / (legM * legM);
+    const double disc = along * along - ((rn * rn + re * re) - reachM * reachM) / (legM * legM);
+    if (disc < 0.0) return;
+    const double share = along - std::sqrt(disc);
+    if (share <= 0.0 || share >= 1.0 || share * ticks < kMinSampleTicks || (1.0 - share) * ticks < kMinSampleTicks)
+        return;
+    PosSample there = s1;
+    there.lat = aircraft.lat + bn * share / perLat;
+    there.lon = aircraft.lon + be * share / perLon;
+    there.stationary = 0;
+    there.streamTick = 0;
+    there.silenceS = 0.0F;
+    there.dueTick = gsl::narrow<std::int32_t>(now() + std::llround(share * ticks));
+    queue.insert(queue.begin() + 1, there);
+}
+
 // An arrival whose stream comes to rest ahead of it looks for a stand there,
 // as widely as its stream may come to rest beside one, once it is near
 // enough to turn in: it drives onto the stand as its stream arrives, bending
@@ -917,7 +1014,9 @@ void lf_lookForStand(LiveAc& aircraft) {
         if (departure && stoodLong && !aircraft.axisWait) {
             try2Park(aircraft, true, rests, lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks);
         } else if (!departure) {
-            try2Park(aircraft, true, rests, stoodLong ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
+            // (Making up the way to its stream standing there, it comes in as a standing aircraft moves.)
+            const bool stoodThere = stoodLong || lf_comesInWhileItStands(aircraft, *rests);
+            try2Park(aircraft, true, rests, stoodThere ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
         } else if (!aircraft.axisWait && lf_ahead(aircraft, *rests, kWaitAheadRad)) {
             lf_waitOnAStandsAxis(aircraft, *rests, lf_newestHeardTick(aircraft));
         }
@@ -960,6 +1059,8 @@ void nextPosGround(LiveAc& aircraft) {
             break;
     }
     if (aircraft.samples.size() >= 2) lf_scheduleNextSample(aircraft);
+    // (Once the leg's pace is set: the sample on the way shares it.)
+    lf_lookAgainWithinReach(aircraft);
 }
 
 void lf_scheduleNextSample(LiveAc& aircraft) {

@@ -62,6 +62,8 @@ constexpr double kCornerShare = 2.0;
 // tick, 42 degrees a minute), as a standing aircraft is seen to stand, or
 // as slowly as brings it onto the stand in the time it has.
 constexpr double kQuietTurnRate = 42.0 * kDegToRad / 6000.0;
+// Faster than this (kt) the aircraft rolls on along its way.
+constexpr double kRollsOnKt = 5.0;
 
 LiveAc* firstOnStand(std::int32_t standId) {
     for (LiveAc& aircraft : g_liveAcs)
@@ -375,6 +377,8 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
                                   : 0.0;
     aircraft.quietTurnRate = 0.0;
     aircraft.quietByTick = creepTicks > 0.0 ? onStandBy : 0;
+    // (Rolling on as it finds the stand, a creep bends in from its way rather than coming round where it is.)
+    const bool rolling = gf_ownGroundSpeedKt(aircraft) >= kRollsOnKt;
     PosSample& last = queue.back();
     const bool alreadyThere = gf_samePosition(last.lat, last.lon, standLat, standLon);
     const double distance = gf_distanceNm(gf_samplePoint(last), GeoPoint{standLat, standLon});
@@ -404,7 +408,9 @@ void drive2Stand(LiveAc& aircraft, double standLat, double standLon, double stan
         // A creep takes no corner faster than its rate, or as near that as its time allows.
         const bool creeps = creepTicks > 0.0;
         const double turnRate = creeps ? kQuietTurnRate : aircraft.turnRateBase;
-        const WayIn way = chosenWayIn(aircraft, stand, standHeading, turnRate, paceKt);
+        const std::optional<WayIn> fromItsWay =
+            creeps && rolling ? oneBendIn(aircraft, stand, standHeading, turnRate, paceKt) : std::nullopt;
+        const WayIn way = fromItsWay ? *fromItsWay : chosenWayIn(aircraft, stand, standHeading, turnRate, paceKt);
         // (As short as the same way driven at the category's rate, at the least.)
         const double fastTicks =
             shapeOf(way.first, aircraft.turnRateBase, paceKt).dueTicks +

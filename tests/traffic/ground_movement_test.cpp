@@ -456,6 +456,11 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         double stoodS = 0.0;  // its stream has stood this long where it ends, its reports still coming
         bool noSwing = false;  // its way to the wait turns its nose no farther off than the wait lies
         bool waitsOnTheStand = false;  // it waits on the stand itself (its stream rests past it)
+        // Its stream's first report where it ends came after the feed was quiet this long, the
+        // report before 300 m back on its way at 15 kt (0: its reports came all along).
+        double unheardS = 0.0;
+        bool creeps = false;  // it comes onto the stand as a standing aircraft moves
+        bool looksAgain = false;  // a sample of its own 60 m short of the end, to look for a stand there
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
@@ -463,7 +468,9 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // the stand while still on its way, its nose brought round onto the
         // axis as it comes, not after stopping level with the stand.
         {"60 m away", 60, 5, AcPhase::flying, true, true},
-        {"80 m away", 80, 5, AcPhase::flying, true, false},
+        // (Its leg there ends 60 m short of the end, where it looks again: within reach to turn in.)
+        {"80 m away", 80, 5, AcPhase::flying, true, false, false, false, false, 5.0, 0.0, 0.0, false, 0.0, false,
+         false, 0.0, false, true},
         {"6 kt", 30, 6, AcPhase::flying, true, true},
         // Its stream comes to rest beside the stand: it parks as it arrives,
         // not a minute after holding there.
@@ -492,6 +499,13 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // where it would slide back onto the stand.
         {"a departure 10 m short of a stand, its stream resting 7 m past it beside the axis", 16.5, 5,
          AcPhase::pushed_back, true, false, false, false, false, -6.5, -3.0, 0.0, false, 0.0, false, true},
+        // Its stream stood by the stand through a silence of the feed, while the aircraft makes up
+        // the way straight on there: it creeps in, its nose coming round no faster than a
+        // standing aircraft's, rather than bending in at taxi speed while its stream stands.
+        {"60 m away, its stream heard standing there after a silence of 100 s", 60, 0, AcPhase::flying, true, true,
+         false, false, false, 5.0, 0.0, 0.0, false, 0.0, false, false, 100.0, true},
+        {"60 m away, its stream heard there after a silence its way there at 15 kt takes", 60, 0, AcPhase::flying,
+         true, true, false, false, false, 5.0, 0.0, 0.0, false, 0.0, false, false, 40.0, false},
         {"no stand file", 30, 5, AcPhase::flying, false, false},
         {"holding far away and fast, the stand 5 m on", 150, 15, AcPhase::flying, true, true, true},
         {"holding, the stand 30 m on", 150, 15, AcPhase::flying, true, false, true, false, false, 30.0},
@@ -516,8 +530,24 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         aircraft.samples.push_back(sampleAt(end, c.s1Kt, 40500));
         aircraft.samples.push_back(sampleAt(end, 0.0, 41500));
         aircraft.samples.back().stationary = 1;
+        if (c.unheardS > 0.0) {
+            aircraft.samples[1].streamTick = 40500;
+            aircraft.samples[2].streamTick = 41500;
+            PosSample before = sampleAt(moved(end, c.headingDeg + 180.0, 300.0), 15.0, 0);
+            before.streamTick = before.dueTick = 40500 - static_cast<std::int32_t>(c.unheardS * 100.0);
+            aircraft.reportGate.taken = {before, aircraft.samples[1], aircraft.samples[2]};
+        }
         nextPosGround(aircraft);
         EXPECT_EQ(aircraft.phase, c.parks ? AcPhase::parking : AcPhase::taxi);
+        if (c.unheardS > 0.0) {
+            EXPECT_EQ(aircraft.quietByTick != 0, c.creeps);
+        }
+        if (c.looksAgain) {
+            const GeoPoint short60 = moved(end, c.headingDeg + 180.0, 60.0);
+            EXPECT_TRUE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(), [&](const PosSample& s) {
+                return metresBetween(pointOf(s), short60) < 1.0;
+            }));
+        }
         EXPECT_EQ(aircraft.standId, c.parks ? 3 : 0);
         if (c.waitsOnTheAxis) {
             EXPECT_LT(metresBetween(pointOf(aircraft.samples.back()), level), 1.0);

@@ -555,7 +555,8 @@ std::optional<PosSample> lf_joinOnto(const LiveAc& aircraft, const PosSample& to
 // A take-off run the stream resumed after a pause of the feed, across the
 // way of an aircraft that waited for it (at the holding point, say): the
 // aircraft taxies to the run's line first, at taxi speed, and lines up there;
-// its run goes on along that line, not across the field to the first report.
+// its run goes on along that line, not across the field to the first report
+// (one heard in the air already: its line-up and roll fell in the pause).
 void lf_joinTheRollsLine(LiveAc& aircraft) {
     std::deque<PosSample>& queue = aircraft.samples;
     // (A take-off seen already, its lift-off heard with the run, changes
@@ -563,11 +564,20 @@ void lf_joinTheRollsLine(LiveAc& aircraft) {
     if (queue.size() < 2 || aircraft.phase != AcPhase::taxi || aircraft.landed != 0) return;
     const PosSample& s1 = queue[1];
     const double taxiKt = gf_taxiCeilingKt(aircraft.sizeCategory);
-    if (s1.airborne != 0 || s1.groundSpeedKt <= taxiKt || !gf_bridgesAPause(aircraft, queue[0], s1)) return;
+    if (!gf_bridgesAPause(aircraft, queue[0], s1)) return;
+    // The report the stream resumed with may read slow (a stale 0, the
+    // line-up's turn) with the run right after it: the run's reports show
+    // its line.
+    const PosSample* run = &s1;
+    if (s1.airborne == 0 && s1.groundSpeedKt <= taxiKt) {
+        if (queue.size() < 3 || (queue[2].airborne == 0 && queue[2].groundSpeedKt <= taxiKt)) return;
+        run = &queue[2];
+    }
     // Rolling already when the feed fell quiet (first heard rolling out,
     // its fields stale after), it waited at no holding point for a run.
     if (lf_rollingBefore(aircraft, s1)) return;
-    const std::optional<double> way = lf_resumedWayRad(aircraft, s1);
+    std::optional<double> way = lf_resumedWayRad(aircraft, *run);
+    if (!way && run != &s1) way = lf_resumedWayRad(aircraft, s1);
     if (!way) return;
     const std::optional<PosSample> join = lf_joinOnto(aircraft, s1, *way);
     if (!join) return;

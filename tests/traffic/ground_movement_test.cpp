@@ -321,6 +321,8 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         double s2OnM = 200.0;
         double s2SouthM = 0.0;
         double s1TrackDeg = 0.0;
+        double s1AltitudeFt = 0.0;  // s1 and s2 this high (0: on the ground)
+        double s2Kt = -1.0;         // s2's field (below 0: s1's)
     };
     const Case cases[] = {
         {"a run resumed across its way", 60, 60, 0, 0, "join"},
@@ -332,6 +334,14 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         {"a run resumed across its way, read as a take-off already", 140, 60, 0, 0, "join", false, 0, 0, 0, false,
          false, false, true},
         {"a run across its way after a stretch of jumps", 60, 2, 0, 0, "join", false, 0, 0, 0, false, false, true},
+        // The line-up and the run fell in the pause: the first report heard
+        // is in the air already. The aircraft still rolls along the runway,
+        // not across the field from its hold.
+        {"a run resumed across its way, its first report in the air", 150, 60, 0, 0, "join", false, 0, 0, 0, false,
+         false, false, false, 200.0, 0.0, 0.0, 30.0},
+        // The report the stream resumed with reads a stale 0, the run's next.
+        {"a run resumed across its way, its first field a stale 0", 0, 60, 0, 0, "join", false, 0, 0, 0, false, false,
+         false, false, 200.0, 0.0, 0.0, 0.0, 60.0},
         // First heard rolling out: after the pause its first report lies far
         // beside the nose's line, its fields stale from the roll. It waited at
         // no holding point: no join, and the pause is made up at taxi speed
@@ -358,14 +368,15 @@ TEST_F(GroundMovement, AStreamResumedAfterAPauseIsJoinedOnItsWayWithoutAMidSampl
         aircraft.samples.front() = sampleAt(from, c.s0Kt, c.s0Kt > 0.0 ? g_tick - 1000 : g_tick.load());
         aircraft.samples.front().stationary = c.s0Kt > 0.0 ? 0 : 1;
         aircraft.samples.front().streamTick = 10000;
-        PosSample s1 = sampleAt(moved(line, 90.0, 500.0), c.s1Kt, g_tick + 3000);
+        PosSample s1 = sampleAt(moved(line, 90.0, 500.0), c.s1Kt, g_tick + 3000, c.s1AltitudeFt);
         s1.trackDeg = c.s1TrackDeg;
         s1.streamTick = 10000 + static_cast<std::int32_t>(c.silenceS * 100.0);
         s1.silenceS = static_cast<float>(c.silenceS);
         if (c.afterJumps) s1.streamTick = 16000;  // a minute after s0, the reports between dropped
         const GeoPoint s2At = c.s2StraightOn ? moved(pointOf(s1), gf_bearingRad(from, pointOf(s1)) * kRadToDeg, 200.0)
                                              : moved(moved(line, 90.0, 500.0 + c.s2OnM), 180.0, c.s2SouthM);
-        PosSample s2 = sampleAt(c.s2Stands ? pointOf(s1) : s2At, c.s1Kt, g_tick + 3400);
+        PosSample s2 = sampleAt(c.s2Stands ? pointOf(s1) : s2At, c.s2Kt < 0.0 ? c.s1Kt : c.s2Kt, g_tick + 3400,
+                                c.s1AltitudeFt);
         s2.stationary = c.s2Stands ? 1 : 0;  // as the landing check makes a repeat
         s2.streamTick = s1.streamTick + 400;
         aircraft.samples.push_back(s1);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "airports/airport_services.h"
 #include "foundation/geodesy.h"
@@ -117,6 +118,9 @@ constexpr double kOffTheRollM = 60.0;
 constexpr double kRollOutExitKt = 10.0;
 // A run's line is drawn between reports at least this far apart.
 constexpr double kRunLineLeastM = 100.0;
+// A run's line fitted through its reports is drawn back at most this many
+// times as far as they spread along it.
+constexpr double kRunLineBackTimes = 2.0;
 // Reports farther on within this of the way the near ones show go the same
 // way, more exactly shown.
 constexpr double kSameWayDeg = 15.0;
@@ -1335,6 +1339,61 @@ void lf_dueAsTheStreamSaid(std::deque<PosSample>& queue) {
     }
 }
 
+// The line a take-off run's reports lie along, fitted through all of them
+// from `first` on (the feed's grid and noise put each a few metres aside,
+// which tilts a line through two of them; drawn far back, as to where an
+// aircraft beside the runway joins it, that is the runway's width). Its
+// point nearest the first, its way (radians, on from the first) and how far
+// the reports spread along it; none while fewer than two lie a run's line
+// apart. (A report well off the way the others go, a climb-out turning
+// away, ends the run.)
+struct RunsLine {
+    GeoPoint at;
+    double wayRad;
+    double spreadM;
+};
+std::optional<RunsLine> lf_runsLine(std::deque<PosSample>::const_iterator first,
+                                    std::deque<PosSample>::const_iterator end) {
+    const GeoPoint origin = gf_samplePoint(*first);
+    std::vector<FlatPoint> points;
+    std::optional<double> way;
+    for (auto it = first; it != end; ++it) {
+        const FlatPoint p = gf_flatFrom(origin, gf_samplePoint(*it));
+        const double metres = std::hypot(p.northM, p.eastM);
+        if (metres >= kRunLineLeastM) {
+            const double bearing = std::atan2(p.eastM, p.northM);
+            if (way && gf_headingDifferenceDeg(*way, bearing) > kSameWayDeg) break;
+            if (!way) way = bearing;
+        }
+        points.push_back(p);
+    }
+    if (!way || points.size() < 2) return std::nullopt;
+    double n = 0.0, e = 0.0;
+    for (const FlatPoint& p : points) n += p.northM, e += p.eastM;
+    n /= static_cast<double>(points.size());
+    e /= static_cast<double>(points.size());
+    double nn = 0.0, ee = 0.0, ne = 0.0;
+    for (const FlatPoint& p : points) {
+        nn += (p.northM - n) * (p.northM - n);
+        ee += (p.eastM - e) * (p.eastM - e);
+        ne += (p.northM - n) * (p.eastM - e);
+    }
+    double wayRad = 0.5 * std::atan2(2.0 * ne, nn - ee);
+    if (std::cos(wayRad - *way) < 0.0) wayRad += kPi;
+    const double cosW = std::cos(wayRad), sinW = std::sin(wayRad);
+    double least = 0.0, most = 0.0;
+    for (const FlatPoint& p : points) {
+        const double along = (p.northM - n) * cosW + (p.eastM - e) * sinW;
+        least = std::min(least, along);
+        most = std::max(most, along);
+    }
+    // The fitted line's point level with the first report.
+    const double firstAlong = -n * cosW - e * sinW;
+    const GeoPoint at = gf_pointFrom(origin, {n + firstAlong * cosW, e + firstAlong * sinW});
+    if (wayRad < 0.0) wayRad += 2.0 * kPi;
+    return RunsLine{at, wayRad, most - least};
+}
+
 // A run's pace: the fastest its queued reports show up to the first in the
 // air, taxi speed at least. The report the stream resumed with may carry a
 // stale field (the slow line-up's), and the one that lifts off may come
@@ -1637,8 +1696,30 @@ void gf_joinTheRunAhead(LiveAc& aircraft) {
     // feed's noise tilts it little.
     const PosSample& last = queue.back();
     if (distanceNm(front, last) * kMetersPerNm < kRunLineLeastM) return;
-    const std::optional<PosSample> join =
-        lf_joinOnto(aircraft, front, gf_bearingRad(gf_samplePoint(front), gf_samplePoint(last)));
+    // Better, the line fitted through the run's own reports, once they
+    // spread along it far enough that, drawn back to where the aircraft
+    // joins it, it still lies on the runway: the report the stream resumed
+    // with may lie on the turn onto the runway, or a grid step aside.
+    double way = gf_bearingRad(gf_samplePoint(front), gf_samplePoint(last));
+    PosSample onTheLine = front;
+    if (runSeen) {
+        // (One report of the run so far: the line from the report the stream
+        // resumed with through it.)
+        std::optional<RunsLine> line = lf_runsLine(run, queue.cend());
+        if (!line) line = lf_runsLine(queue.cbegin(), queue.cend());
+        if (!line) return;
+        way = line->wayRad;
+        const FlatPoint here = gf_flatFrom(line->at, gf_acPoint(aircraft));
+        const double back = -(here.northM * std::cos(way) + here.eastM * std::sin(way));
+        const double aside = -here.northM * std::sin(way) + here.eastM * std::cos(way);
+        if (std::fabs(aside) >= kJoinLeastM && kRunLineBackTimes * line->spreadM < back) return;
+        const FlatPoint there = gf_flatFrom(line->at, gf_samplePoint(front));
+        const double along = there.northM * std::cos(way) + there.eastM * std::sin(way);
+        const GeoPoint at = gf_pointFrom(line->at, {along * std::cos(way), along * std::sin(way)});
+        onTheLine.lat = at.lat;
+        onTheLine.lon = at.lon;
+    }
+    const std::optional<PosSample> join = lf_joinOnto(aircraft, onTheLine, way);
     if (!join) {
         // On the run's line already, lined up along it behind the report (it
         // taxied onto the runway making the pause up): the rest is its roll,

@@ -814,6 +814,8 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         bool takeOffSeen = false;
         bool helicopter = false;
         bool fieldsZero = false;  // the resumed report's and the run's speed fields read 0 (the feed's fault)
+        double resumedNorthM = 0.0;  // the resumed report this far north of the line (on its turn onto it)
+        bool runGoesOn = false;      // a second report of the run 600 m on from the first
     };
     const Case cases[] = {
         {"100 m beside the line, the stream climbing away", 100.0, 120.0, true, true, true},
@@ -834,6 +836,11 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         // the run's pace.
         {"10 m beside the line, lined up, the stream climbing away, its fields 0", 10.0, 120.0, true, true, false,
          300.0 / kMetersPerNm * 3600.0 / 4.0, 0.0, false, false, true},
+        // The report the stream resumed with 10 m beside the line, on its
+        // turn onto the runway: the line is the run's own reports', not one
+        // from that report tilted across the field where the aircraft joins.
+        {"100 m beside the line, the stream climbing away, resumed on its turn onto the line", 100.0, 120.0, true, true,
+         true, 0.0, 8.0, false, false, false, 10.0, true},
         {"the stream taxiing on", 100.0, 0.0, false, true, false},
         {"no pause made up", 100.0, 120.0, true, false, false},
     };
@@ -848,13 +855,20 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
         aircraft.makingUpAPause = c.makingUp ? 1 : 0;
         // Under way to the report, timed at taxi speed across the field.
         aircraft.takeOffSeen = c.takeOffSeen ? 1 : 0;
-        PosSample resumed = sampleAt(moved(line, 90.0, 500.0), c.resumedKt, g_tick + 5000);
+        PosSample resumed = sampleAt(moved(moved(line, 90.0, 500.0), 0.0, c.resumedNorthM), c.resumedKt, g_tick + 5000);
         resumed.streamTick = g_tick + 1000;
         PosSample run = sampleAt(moved(line, 90.0, 800.0), c.runKt > 0.0 ? c.runKt : 10.0, g_tick + 5001);
         run.airborne = c.airborne ? 1 : 0;
         run.streamTick = g_tick + 1400;
         if (c.fieldsZero) resumed.groundSpeedKt = resumed.trueAirspeedKt = run.groundSpeedKt = run.trueAirspeedKt = 0.0;
         aircraft.samples = {resumed, run};
+        if (c.runGoesOn) {
+            PosSample on = run;
+            on.lon = moved(pointOf(run), 90.0, 600.0).lon;
+            on.streamTick = run.streamTick + 400;
+            on.dueTick = run.dueTick + 400;
+            aircraft.samples.push_back(on);
+        }
         gf_joinTheRunAhead(aircraft);
         const PosSample& front = aircraft.samples.front();
         EXPECT_EQ(front.streamTick == 0, c.joins);
@@ -868,7 +882,7 @@ TEST_F(GroundMovement, MakingUpAPauseTowardsATakeOffItJoinsTheRunsLineFirst) {
             }
             continue;
         }
-        ASSERT_EQ(aircraft.samples.size(), 3U);
+        ASSERT_EQ(aircraft.samples.size(), c.runGoesOn ? 4U : 3U);
         EXPECT_LT(metresBetween(pointOf(front), line), 1.0) << "the nearest point of the line";
         EXPECT_NEAR(front.dueTick - g_tick, 100.0 / kMetersPerNm * kTicksPerHour / 30.0, 2.0) << "at taxi speed";
         EXPECT_EQ(aircraft.samples[1].groundSpeedKt, c.runKt) << "on at the run's pace";

@@ -1666,8 +1666,14 @@ void gf_retimeLegForARoll(LiveAc& aircraft) {
 void gf_hurryTheRun(LiveAc& aircraft) {
     if (aircraft.takeOffSeen == 0 || aircraft.samples.empty() || aircraft.makingUpAPause != 0) return;
     const PosSample& front = aircraft.samples.front();
-    if (front.airborne != 0 || front.stationary != 0 || lf_unheardBeforeS(aircraft, front) * 100.0 < kPauseTicks ||
-        !lf_linedUpFor(aircraft, front) || lf_besideTheRollBefore(aircraft, front))
+    // (A report whose field reads a stale 0 hides whether the reports
+    // dropped before it were the run's jumps; due as late after the stream
+    // as a pause, the aircraft is as far behind.)
+    const bool late = front.streamTick != 0 && lf_reportedKt(aircraft, front) == 0.0 &&
+                      static_cast<std::int64_t>(front.dueTick) - front.streamTick >= kPauseTicks;
+    if (front.airborne != 0 || front.stationary != 0 ||
+        (lf_unheardBeforeS(aircraft, front) * 100.0 < kPauseTicks && !late) || !lf_linedUpFor(aircraft, front) ||
+        lf_besideTheRollBefore(aircraft, front))
         return;
     lf_hurryTheLeg(aircraft, gf_groundCeilingKt(aircraft, lf_runsPaceKt(aircraft)));
 }

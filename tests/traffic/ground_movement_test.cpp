@@ -721,6 +721,7 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         bool afterAPause = true;  // the front the first report after one
         double frontKt = 7.0;     // the front's field
         double jumpsBeforeS = 0.0;  // reports dropped as jumps for this long before the front
+        std::optional<double> lateS;  // the front due this long after the stream had it
     };
     const Case cases[] = {
         {"lined up", 90.0, true},
@@ -733,6 +734,13 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         // on unheard as in a pause. Jumps about a taxi hid no run.
         {"the run's reports dropped as jumps before it", 90.0, true, false, true, false, 47.0, 40.0},
         {"a taxi's reports dropped as jumps before it", 90.0, true, false, false, false, 7.0, 40.0},
+        // Its field a stale 0 after the jumps: whose they were it cannot
+        // tell, but due 40 s after the stream, the aircraft is as far behind
+        // as after a pause.
+        {"reports dropped as jumps before it, its field a stale 0, 40 s late", 90.0, true, false, true, false, 0.0, 40.0,
+         40.0},
+        {"reports dropped as jumps before it, its field a stale 0, on time", 90.0, true, false, false, false, 0.0, 40.0,
+         0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -742,7 +750,7 @@ TEST_F(GroundMovement, ATakeOffSeenHurriesTheLegToTheResumedReportToTheRunsPace)
         const GeoPoint from{aircraft.lat, aircraft.lon};
         PosSample& front = aircraft.samples.front();
         front = sampleAt(moved(from, c.frontBearingDeg, 500.0), c.frontKt, g_tick + 7000);
-        front.streamTick = 20000;
+        front.streamTick = c.lateS ? front.dueTick - static_cast<std::int32_t>(*c.lateS * 100.0) : 20000;
         front.silenceS = c.afterAPause ? 60.0F : 3.0F;
         front.stationary = c.holds ? 1 : 0;
         if (c.jumpsBeforeS > 0.0) {

@@ -999,6 +999,42 @@ void lf_lookAgainWithinReach(LiveAc& aircraft) {
     queue.insert(queue.begin() + 1, there);
 }
 
+// Whether the aircraft is where its stream rests, as near as the stream's reports wander there.
+bool lf_nearTheRest(const LiveAc& aircraft, const GeoPoint& rests) {
+    return gf_distanceNm(gf_acPoint(aircraft), rests) * kMetersPerNm <= kRestNoiseM;
+}
+
+// Closer to the stand than this, a towed aircraft's way in off its stream's
+// line would bend its nose round sharply on the stand's doorstep: it
+// follows its stream there, and parks as a departure does.
+constexpr double kTowedBendsInFromM = 15.0;
+bool lf_nearTheStand(const LiveAc& aircraft, const Stand& stand) {
+    return gf_distanceNm(gf_acPoint(aircraft), GeoPoint{stand.latitude, stand.longitude}) * kMetersPerNm <
+           kTowedBendsInFromM;
+}
+
+// Where a departure's stream comes to rest on a free stand, its positions
+// at rest there (as near as the feed's grid puts them), not the one it
+// left, ahead of the aircraft on its way there, still some way off the
+// stand: towed there, it comes onto the stand as its stream comes in, as
+// an arrival does, rather than stopping beside it and swinging its nose
+// round onto it a minute later. None elsewhere, nor once it waits on the
+// stand's axis (it parks straight in from there) or stands where its
+// stream does.
+std::optional<GeoPoint> lf_towedOntoAStand(const LiveAc& aircraft) {
+    if (aircraft.axisWait && lf_nearTheRest(aircraft, GeoPoint{aircraft.axisWait->lat, aircraft.axisWait->lon}))
+        return std::nullopt;
+    const std::optional<GeoPoint> rests = lf_restShownByPositions(aircraft);
+    const auto& findStand = g_engineServices.findStandNear;
+    if (!rests || !findStand || lf_nearTheRest(aircraft, *rests) || !lf_ahead(aircraft, *rests, kWaitAheadRad))
+        return std::nullopt;
+    const Stand* found = findStand(*rests, aircraft, kParkNarrowSearchNm, false);
+    if (found == nullptr || lf_nearTheStand(aircraft, *found)) return std::nullopt;
+    const GeoPoint left{aircraft.decidedLeave.lat, aircraft.decidedLeave.lon};
+    if (gf_distanceNm(left, GeoPoint{found->latitude, found->longitude}) <= kParkWideSearchNm) return std::nullopt;
+    return rests;
+}
+
 // An arrival whose stream comes to rest ahead of it looks for a stand there,
 // as widely as its stream may come to rest beside one, once it is near
 // enough to turn in: it drives onto the stand as its stream arrives, bending
@@ -1022,15 +1058,18 @@ void lf_lookForStand(LiveAc& aircraft) {
                            static_cast<std::int64_t>(now()) - aircraft.stoodFromTick >= kQuietBesideAStandTicks;
     if (aircraft.refillState < 1) {
         if (queue.size() < 2) return;
-        const std::optional<GeoPoint> rests = lf_whereTheStreamRests(aircraft, !departure && aircraft.towed == 0);
+        const std::optional<GeoPoint> towedTo = departure ? lf_towedOntoAStand(aircraft) : std::nullopt;
+        const std::optional<GeoPoint> rests =
+            towedTo ? towedTo : lf_whereTheStreamRests(aircraft, !departure && aircraft.towed == 0);
         if (!rests) aircraft.axisWait.reset();
         if (!rests || gf_distanceNm(gf_acPoint(aircraft), *rests) > kTurnInNm) return;
-        if (departure && stoodLong && !aircraft.axisWait) {
+        if (departure && !towedTo && stoodLong && !aircraft.axisWait) {
             try2Park(aircraft, true, rests, lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks);
-        } else if (!departure) {
+        } else if (!departure || towedTo) {
             // (Making up the way to its stream standing there, it comes in as a standing aircraft moves.)
             const bool stoodThere = stoodLong || lf_comesInWhileItStands(aircraft, *rests);
-            try2Park(aircraft, true, rests, stoodThere ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
+            try2Park(aircraft, !towedTo, rests,
+                     stoodThere ? lf_newestHeardTick(aircraft) + kOnStandAfterQuietTicks : 0);
         } else if (!aircraft.axisWait && lf_ahead(aircraft, *rests, kWaitAheadRad)) {
             lf_waitOnAStandsAxis(aircraft, *rests, lf_newestHeardTick(aircraft));
         }

@@ -472,6 +472,8 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         double unheardS = 0.0;
         bool creeps = false;  // it comes onto the stand as a standing aircraft moves
         bool looksAgain = false;  // a sample of its own 60 m short of the end, to look for a stand there
+        // Its stream's reports have stood where it ends this long (s), their speed fields stale still.
+        double reportsStoodS = 0.0;
     };
     const Case cases[] = {
         {"30 m away at 5 kt", 30, 5, AcPhase::flying, true, true},
@@ -493,6 +495,15 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
         // tow not told): it parks there, however long its reports still come.
         {"a departure whose stream has stood a minute", 1, 0, AcPhase::pushed_back, true, true, false, false, false,
          5.0, 0.0, 0.0, false, 61.0},
+        // Its stream's reports show it standing 5 m short of a free stand,
+        // their speed fields stale (towed there, its tow not told): it comes
+        // onto the stand as its stream comes in, rather than stopping beside
+        // it and swinging its nose round onto it a minute later.
+        {"a departure whose stream's reports stand 5 m short of a free stand, 30 m on", 30, 5, AcPhase::pushed_back,
+         true, true, false, false, false, 5.0, 0.0, 0.0, false, 0.0, false, false, 0.0, false, false, 10.0},
+        {"a departure whose stream's reports stand 5 m short of a free stand 8 m beside it, 30 m on", 30, 5,
+         AcPhase::pushed_back, true, true, false, false, false, 5.0, 8.0, 0.0, false, 0.0, false, false, 0.0, false,
+         false, 10.0},
         // Its stream comes to rest beside a free stand, at a slant to its
         // axis (towed there, say): it waits on the axis level with its
         // stream, its nose coming round along it on the way, so that should
@@ -547,6 +558,12 @@ TEST_F(GroundMovement, AnArrivalCreepingToTheEndOfItsStreamLooksForAStand) {
             PosSample before = sampleAt(moved(end, c.headingDeg + 180.0, 300.0), 15.0, 0);
             before.streamTick = before.dueTick = 40500 - static_cast<std::int32_t>(c.unheardS * 100.0);
             aircraft.reportGate.taken = {before, aircraft.samples[1], aircraft.samples[2]};
+        }
+        if (c.reportsStoodS > 0.0) {
+            PosSample first = sampleAt(end, c.s1Kt, 0), last = first;
+            first.streamTick = first.dueTick = 40500 - static_cast<std::int32_t>(c.reportsStoodS * 100.0);
+            last.streamTick = last.dueTick = 40500;
+            aircraft.reportGate.taken = {first, last};
         }
         nextPosGround(aircraft);
         EXPECT_EQ(aircraft.phase, c.parks ? AcPhase::parking : AcPhase::taxi);

@@ -1008,7 +1008,11 @@ void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
         queue.empty() || sample.airborne != 0)
         return;
     const PosSample& last = queue.back();
-    const bool onTheGround = aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && last.airborne == 0;
+    // (Set down at its last sample, the one in the air it came down at, it
+    // stands on the ground there.)
+    const bool setDown = queue.size() == 1 && aircraft.takeOffSeen == 0;
+    const bool onTheGround =
+        aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && (last.airborne == 0 || setDown);
     const bool hovering = aircraft.groundMode == 0 && last.airborne != 0 && last.stationary != 0;
     const double nm = distanceNm(last, sample);
     // (Resumed a hop's way off, slower than it air-taxies, the feed flagging

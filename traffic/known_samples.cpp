@@ -1005,11 +1005,20 @@ bool lf_standsThere(const LiveAc& aircraft, const PosSample& sample) {
 void lf_goWhereItStandsNow(LiveAc& aircraft, PosSample& sample) {
     std::deque<PosSample>& queue = aircraft.samples;
     if (aircraft.sizeCategory != SizeCategory::Rotorcraft || aircraft.lifeState != AcLifeState::active ||
-        queue.empty() || sample.airborne != 0)
+        queue.empty())
         return;
     const PosSample& last = queue.back();
-    const bool onTheGround = aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && last.airborne == 0;
-    const bool hovering = aircraft.groundMode == 0 && last.airborne != 0 && last.stationary != 0;
+    // (Set down at its last sample, the one in the air it came down at, it
+    // stands on the ground there.)
+    const bool setDown = queue.size() == 1 && aircraft.takeOffSeen == 0;
+    const bool onTheGround =
+        aircraft.groundMode != 0 && aircraft.phase == AcPhase::taxi && (last.airborne == 0 || setDown);
+    // (Hovering at its last sample, it waits there for its stream.)
+    const bool hovering =
+        aircraft.groundMode == 0 && last.airborne != 0 && (last.stationary != 0 || queue.size() == 1);
+    // (Resumed in the air slower than it sets down, the stream comes down
+    // there: one hovering goes there as to one on the ground.)
+    if (sample.airborne != 0 && !(hovering && sample.groundSpeedKt < kSetsDownKt)) return;
     const double nm = distanceNm(last, sample);
     // (Resumed a hop's way off, slower than it air-taxies, the feed flagging
     // the report or the one after it in the air, it flew there unheard and

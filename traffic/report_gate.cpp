@@ -1243,12 +1243,13 @@ std::optional<bool> lowInTheAir(const LiveAc& aircraft, const PosSample& anchor,
 }
 
 // A helicopter's report flagged on the ground while its stream is on it,
-// its field faster than it hover-taxies, with a report after it within a short
-// while higher than a flipped flag puts one: it lifted off to air-taxi low,
-// and the feed flags most of its reports on the ground. It is taken at that
-// report's height, so that the aircraft is up when its stream is (NaN: on
-// the ground; a report out of that one's reach at the pace they show is a
-// stray's). None while the reports after it may
+// its field faster than it sets down, with a report after it within a short
+// while higher than a flipped flag puts one, or up off the ground (an
+// air-taxi 15 kt slow, 30 ft low, goes at a hover-taxi's pace): it lifted
+// off to air-taxi low, and the feed flags most of its reports on the
+// ground. It is taken at that report's height, so that the aircraft is up
+// when its stream is (NaN: on the ground; a report out of that one's reach
+// at the pace they show is a stray's). None while the reports after it may
 // still tell.
 constexpr double kStaysOnTheGround = std::numeric_limits<double>::quiet_NaN();
 
@@ -1261,7 +1262,9 @@ std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor,
         raiseTheField(report, kt);
         return ft;
     };
-    if (kt < kHelicopterAirTaxiKt) return kStaysOnTheGround;
+    // (At a hover-taxi's pace off where it stood it moves off: the report
+    // after it tells whether it did so in the air.)
+    if (kt < kHelicopterSetsDownKt || (kt < kHelicopterAirTaxiKt && standing(anchor))) return kStaysOnTheGround;
     // (Faster than any hover-taxi by its field and by its way from the
     // report before, within that one's reach, it air-taxies: up as high as
     // one does.)
@@ -1280,7 +1283,9 @@ std::optional<double> liftedLow(const LiveAc& aircraft, const PosSample& anchor,
     for (std::size_t k = 1; k < queued.size(); ++k) {
         const PosSample& next = queued[k].report;
         if (secondsBetween(report, next) > kHelicopterBorneOutS) return kStaysOnTheGround;
-        if (next.airborne == 0 || next.altitudeFt < fieldHeightFt(aircraft) + kHelicopterWellUpFt) continue;
+        if (next.airborne == 0 ||
+            (next.altitudeFt < fieldHeightFt(aircraft) + kHelicopterWellUpFt && !helicopterUp(aircraft, next)))
+            continue;
         const bool inReach = metresBetween(report, next) <= reachM(std::max(kt, next.groundSpeedKt),
                                                                    secondsBetween(report, next));
         return inReach ? up(next.altitudeFt) : kStaysOnTheGround;

@@ -1099,7 +1099,10 @@ TEST_F(KnownSamples, AFittingSampleEndsAHoldAndInTheAirOnlyAheadFits) {
 // of its ends), rather than creeping off at half of it. Resumed within the
 // reach of a scatter, it stays, unless its stream's last report before the
 // pause showed it still going on in the air: it flew on unheard and sets
-// down where the report puts it.
+// down where the report puts it. So too, lifting off first, where it has set
+// down at its last sample, the one in the air it came down at; and where it
+// hovers at its last sample, reached on its way there, its stream resuming
+// in the air coming down far off.
 TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
     struct Case {
         const char* name;
@@ -1108,9 +1111,15 @@ TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
         double leavesKt;
         double lastHeardKt = -1.0;  // its stream's last report, in the air at this pace (none: negative)
         bool standsWhereItHovers = false;
+        bool setDown = false;  // on the ground at its last sample, not hovering
+        bool onItsWay = false;   // its last sample one it flew on at 22 kt, not one it stood at
+        double reportUpFt = 0.0;  // the report in the air this high (0: on the ground)
     };
     const Case cases[] = {
         {"resumed 1000 m off", 1000.0, 3, 40.0},
+        {"set down, resumed 850 m off", 850.0, 3, 0.0, -1.0, false, true},
+        {"hovering where it flew on to, resumed 970 m off", 970.0, 3, 40.0, -1.0, false, false, true},
+        {"resumed 970 m off in the air, coming down", 970.0, 3, 40.0, -1.0, false, false, false, 15.0},
         {"resumed 20 m off", 20.0, 2, 0.0, -1.0, true},
         {"resumed 20 m off, last heard hovering", 20.0, 2, 0.0, 0.0, true},
         {"resumed 27 m off, last heard air-taxiing at 11 kt", 27.0, 2, 0.0, 11.0, false},
@@ -1118,13 +1127,16 @@ TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
-        LiveAc& aircraft = place("EC35", AcPhase::flying, taxiway(2), 90.0);
+        LiveAc& aircraft = place("EC35", c.setDown ? AcPhase::taxi : AcPhase::flying, taxiway(2), 90.0);
         ASSERT_EQ(aircraft.sizeCategory, SizeCategory::Rotorcraft);
-        aircraft.groundMode = 0;
-        aircraft.samples.front().altitudeFt = 55.0;
+        aircraft.groundMode = c.setDown ? 1 : 0;
+        aircraft.samples.front().altitudeFt = c.setDown ? 5.0 : 55.0;
         aircraft.samples.front().airborne = 1;
-        aircraft.samples.front().stationary = 1;
-        PosSample report = sampleAt(moved({aircraft.lat, aircraft.lon}, 270.0, c.offM), 0.0, g_tick + 3000);
+        aircraft.samples.front().stationary = c.onItsWay ? 0 : 1;
+        if (c.onItsWay) aircraft.samples.front().groundSpeedKt = 22.0;
+        PosSample report = sampleAt(moved({aircraft.lat, aircraft.lon}, 270.0, c.offM), c.reportUpFt > 0.0 ? 0.3 : 0.0,
+                                    g_tick + 3000, c.reportUpFt);
+        report.airborne = c.reportUpFt > 0.0 ? 1 : 0;
         report.streamTick = report.dueTick;
         report.silenceS = 90;
         if (c.lastHeardKt >= 0.0) {
@@ -1140,6 +1152,7 @@ TEST_F(KnownSamples, AHelicopterHoveringFliesWhereItsStreamResumesStanding) {
         ASSERT_EQ(aircraft.samples.size(), c.queued);
         EXPECT_EQ(aircraft.samples.front().groundSpeedKt, c.leavesKt);
         if (c.queued == 3) EXPECT_EQ(aircraft.samples[1].airborne, 1);
+        if (c.setDown) EXPECT_NE(aircraft.takeOffSeen, 0) << "it lifts off for the hop";
         if (c.queued == 2)
             EXPECT_EQ(metresBetween(gf_samplePoint(aircraft.samples.back()), hovers) < 1.0, c.standsWhereItHovers);
     }

@@ -1202,6 +1202,16 @@ TEST_F(ReportGate, ATakenReportCarriesWhatTheReportsAroundItShow) {
         {"a helicopter air-taxiing off 40 ft up at 46 kt, its reports flagged on the ground for 24 s",
          {{0, 0, 0, 0}, {4, 0, 80, 44}, {8, 0, 170, 46}, {12, 0, 262, 46}, {16, 0, 354, 46}, {20, 0, 446, 46},
           {24, 0, 538, 46}}},
+        // Moving off at 12 kt and lifting to air-taxi 58 ft up at 15 kt,
+        // slower than a fast hover-taxi, its reports flagged on the ground,
+        // the one in the air 6 s after the first of them well up: that one
+        // is up already.
+        {"a helicopter air-taxiing off 58 ft up at 15 kt, its first reports flagged on the ground",
+         {{0, 0, 0, 12}, {3, 0, 20, 14}, {6, 0, 43, 15}, {9, 0, 66, 15, 58}}},
+        // ... or up off the ground 28 ft up at 10 kt, lower than a flipped
+        // flag puts a report.
+        {"a helicopter air-taxiing off 28 ft up at 10 kt, its first reports flagged on the ground",
+         {{0, 0, 0, 10}, {4, 0, 20, 10}, {8, 0, 41, 10}, {12, 0, 62, 10, 28}, {18, 0, 93, 10, 28}}},
         // Lifting off slowly to air-taxi 40 ft up at 40 kt, its first report
         // after that flagged on the ground at 34 kt, 40 m off its pad, then
         // a pause of the feed: its way on to the next report, 18 s later, is

@@ -936,9 +936,43 @@ bool refusedOffIt(const Context& c, const PosSample& report) {
     return false;
 }
 
+// Of a taxiing aircraft, a report beside the way it came (off it by more
+// than 45 degrees, beyond the scatter) that reports after it go on from no
+// more than from the aircraft (a stretch of jumps setting in) is the first
+// of them where a later report the aircraft can be at lies on along its
+// way: the stream went on, and a turn the report showed was none. It waits
+// for that as long as it may; none telling by then, the reports after it
+// judge it as any.
+std::optional<Verdict> besideTheWayAmidJumps(const Context& c, const PosSample& report, double silenceS) {
+    const double scatterM = kScatterReachNm * kMetersPerNm;
+    const double metres = metresBetween(c.anchor, report);
+    if (silenceS >= kSilenceS || standing(c.anchor) || c.anchor.groundSpeedKt >= kRollKt || metres <= scatterM)
+        return std::nullopt;
+    const std::optional<double> on = alongTheWayM(c.aircraft, c.anchor, report);
+    if (!on || *on >= kAlongShare * metres) return std::nullopt;
+    const std::deque<Heard>& queued = c.aircraft.reportGate.queued;
+    bool jumpsAfter = false;
+    double silenceAfterS = 0.0;
+    for (std::size_t k = 1; k < queued.size(); ++k) {
+        const PosSample& later = queued[k].report;
+        silenceAfterS = std::max(silenceAfterS, queued[k].silenceS);
+        const double sinceAnchorS = silenceSinceAnchor(c.aircraft.reportGate, k, c.droppedSilenceS);
+        if (!reachable(c.aircraft, c.anchor, later, sinceAnchorS)) {
+            jumpsAfter = jumpsAfter || !goesOn(c.aircraft, report, later, silenceAfterS);
+            continue;
+        }
+        const double laterM = metresBetween(c.anchor, later);
+        const std::optional<double> laterOn = alongTheWayM(c.aircraft, c.anchor, later);
+        if (jumpsAfter && laterOn && laterM > scatterM && *laterOn >= kAlongShare * laterM) return Verdict::drop;
+    }
+    if (jumpsAfter && !c.ownLastMoment) return Verdict::wait;
+    return std::nullopt;
+}
+
 Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, bool due, bool lastMoment) {
     const LiveAc& aircraft = c.aircraft;
     if (reachable(aircraft, c.anchor, report, silenceS)) {
+        if (const std::optional<Verdict> verdict = besideTheWayAmidJumps(c, report, silenceS)) return *verdict;
         const std::optional<std::size_t> after = firstReachable(c, 1);
         // The stream goes on where the aircraft can be: the report lies on
         // the way there, or it came back from a stray.

@@ -797,6 +797,13 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
           {22.3, -80, -155.3, 11.7}, {24.8, -65, -178, 13.9}, {28.2, -336, -123.4, 13.2}, {32.3, 21, -437.5, 11.8},
           {35.5, -109, -245.5, 2.2}, {44.7, 0, -240.8, 0}, {59, 0, -242, 0}, {72, 1, -241, 0}},
          "TTTTTDDDDDTTT", 120.0},
+        // A taxi west at 11 kt, a stray 20 m south-west of the last report,
+        // within a taxi's reach turning a corner, and the reports after it
+        // back on the line it came along, farther on: it turned no corner.
+        {"a taxi, a stray beside its way, the reports after it on along the way", "PA28",
+         {{0, 0, 0, 11}, {3, 0, -17, 11}, {6, 0, -34, 11}, {9, 0, -51, 11}, {12, -18, -60, 11}, {15, 0, -85, 11},
+          {18, 0, -102, 11}, {21, 0, -119, 11}, {24, 0, -136, 11}},
+         "TTTTDTTTT", 90.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -902,18 +902,20 @@ std::optional<double> alongTheWayM(const LiveAc& aircraft, const PosSample& anch
     return metresBetween(anchor, report) * std::cos(gf_normaliseRad(bearingBetween(anchor, report) - *way));
 }
 
-// The queued report `next` (the one after a later report that lies on along
-// the way a moving aircraft came, `laterOn` metres) lies farther on along
-// that way, nearer it by a report's wander than `besideM`; none while it has
-// not come.
-std::optional<bool> goesOnAlongTheWay(const Context& c, std::size_t next, double laterOn, double besideM) {
+// The queued report `next` lies on beyond the later report `later` (that
+// lies `laterOn` metres on along the way a moving aircraft came): farther on
+// along that way and nearer it by a report's wander than `besideM`, or
+// farther from the anchor the way the anchor's line to the later one goes;
+// none while it has not come.
+std::optional<bool> goesOnBeyond(const Context& c, const PosSample& later, double laterOn, double besideM,
+                                 std::size_t next) {
     const std::deque<Heard>& queued = c.aircraft.reportGate.queued;
     if (next >= queued.size()) return std::nullopt;
     const PosSample& report = queued[next].report;
-    const std::optional<double> on = alongTheWayM(c.aircraft, c.anchor, report);
-    if (!on || *on <= laterOn) return false;
     const double m = metresBetween(c.anchor, report);
-    return std::sqrt(std::max(m * m - *on * *on, 0.0)) + kWanderM < besideM;
+    if (m > metresBetween(c.anchor, later) + kWayRunStepM && goesOnTheSameWay(c.anchor, later, report)) return true;
+    const std::optional<double> on = alongTheWayM(c.aircraft, c.anchor, report);
+    return on && *on > laterOn && std::sqrt(std::max(m * m - *on * *on, 0.0)) + kWanderM < besideM;
 }
 
 // A record refused before the gate (it repeated where the aircraft was)
@@ -1024,15 +1026,17 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
                   std::atan2(*laterBeside, *laterOn) + kNearerTheWayRad < std::atan2(*reportBeside, *reportOn)));
             const bool ahead = !standing(c.anchor) && reportBeside &&
                                *reportOn > kAlongShare * metresBetween(c.anchor, report) && !laterNearerTheWay;
-            // Of a taxiing aircraft, a report beside its way, the later one
+            // Of a taxiing aircraft, a report beside its way, the next one
             // farther on and back on that way (nearer it by a report's wander),
-            // and the one after that on farther still along it, is a stray:
-            // the stream went on along its way, and no corner comes back onto
-            // the line it left. (A later one alone may be a stray on along the
-            // way, told to a few degrees only: it waits for the next as long as it may.)
-            if (silenceS < kSilenceS && !standing(c.anchor) && c.anchor.groundSpeedKt < kRollKt && reportBeside &&
-                laterBeside && *laterOn > *reportOn && *laterBeside + kWanderM < *reportBeside) {
-                const std::optional<bool> goesOnAlong = goesOnAlongTheWay(c, *after + 1, *laterOn, *reportBeside);
+            // and the one after that going on beyond it along the same line,
+            // is a stray: the stream went on along its way, and no corner
+            // comes back onto the line it left. (A later one alone may be a
+            // stray on along the way, told to a few degrees only: it waits for
+            // the next as long as it may.)
+            if (silenceS < kSilenceS && *after == 1 && !standing(c.anchor) && c.anchor.groundSpeedKt < kRollKt &&
+                reportBeside && laterBeside && *laterOn > *reportOn && *laterBeside + kWanderM < *reportBeside) {
+                const std::optional<bool> goesOnAlong =
+                    goesOnBeyond(c, later, *laterOn, *reportBeside, *after + 1);
                 if (goesOnAlong.value_or(false)) return Verdict::drop;
                 if (!goesOnAlong && !c.ownLastMoment) return Verdict::wait;
             }

@@ -902,6 +902,22 @@ std::optional<double> alongTheWayM(const LiveAc& aircraft, const PosSample& anch
     return metresBetween(anchor, report) * std::cos(gf_normaliseRad(bearingBetween(anchor, report) - *way));
 }
 
+// The queued report `next` lies on beyond the later report `later` (that
+// lies `laterOn` metres on along the way a moving aircraft came): farther on
+// along that way and nearer it by a report's wander than `besideM`, or
+// farther from the anchor the way the anchor's line to the later one goes;
+// none while it has not come.
+std::optional<bool> goesOnBeyond(const Context& c, const PosSample& later, double laterOn, double besideM,
+                                 std::size_t next) {
+    const std::deque<Heard>& queued = c.aircraft.reportGate.queued;
+    if (next >= queued.size()) return std::nullopt;
+    const PosSample& report = queued[next].report;
+    const double m = metresBetween(c.anchor, report);
+    if (m > metresBetween(c.anchor, later) + kWayRunStepM && goesOnTheSameWay(c.anchor, later, report)) return true;
+    const std::optional<double> on = alongTheWayM(c.aircraft, c.anchor, report);
+    return on && *on > laterOn && std::sqrt(std::max(m * m - *on * *on, 0.0)) + kWanderM < besideM;
+}
+
 // A record refused before the gate (it repeated where the aircraft was)
 // heard after the report, where the aircraft can be, shows the stream back
 // from it: the report was a stray.
@@ -936,9 +952,43 @@ bool refusedOffIt(const Context& c, const PosSample& report) {
     return false;
 }
 
+// Of a taxiing aircraft, a report beside the way it came (off it by more
+// than 45 degrees, beyond the scatter) that reports after it go on from no
+// more than from the aircraft (a stretch of jumps setting in) is the first
+// of them where a later report the aircraft can be at lies on along its
+// way: the stream went on, and a turn the report showed was none. It waits
+// for that as long as it may; none telling by then, the reports after it
+// judge it as any.
+std::optional<Verdict> besideTheWayAmidJumps(const Context& c, const PosSample& report, double silenceS) {
+    const double scatterM = kScatterReachNm * kMetersPerNm;
+    const double metres = metresBetween(c.anchor, report);
+    if (silenceS >= kSilenceS || standing(c.anchor) || c.anchor.groundSpeedKt >= kRollKt || metres <= scatterM)
+        return std::nullopt;
+    const std::optional<double> on = alongTheWayM(c.aircraft, c.anchor, report);
+    if (!on || *on >= kAlongShare * metres) return std::nullopt;
+    const std::deque<Heard>& queued = c.aircraft.reportGate.queued;
+    bool jumpsAfter = false;
+    double silenceAfterS = 0.0;
+    for (std::size_t k = 1; k < queued.size(); ++k) {
+        const PosSample& later = queued[k].report;
+        silenceAfterS = std::max(silenceAfterS, queued[k].silenceS);
+        const double sinceAnchorS = silenceSinceAnchor(c.aircraft.reportGate, k, c.droppedSilenceS);
+        if (!reachable(c.aircraft, c.anchor, later, sinceAnchorS)) {
+            jumpsAfter = jumpsAfter || !goesOn(c.aircraft, report, later, silenceAfterS);
+            continue;
+        }
+        const double laterM = metresBetween(c.anchor, later);
+        const std::optional<double> laterOn = alongTheWayM(c.aircraft, c.anchor, later);
+        if (jumpsAfter && laterOn && laterM > scatterM && *laterOn >= kAlongShare * laterM) return Verdict::drop;
+    }
+    if (jumpsAfter && !c.ownLastMoment) return Verdict::wait;
+    return std::nullopt;
+}
+
 Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, bool due, bool lastMoment) {
     const LiveAc& aircraft = c.aircraft;
     if (reachable(aircraft, c.anchor, report, silenceS)) {
+        if (const std::optional<Verdict> verdict = besideTheWayAmidJumps(c, report, silenceS)) return *verdict;
         const std::optional<std::size_t> after = firstReachable(c, 1);
         // The stream goes on where the aircraft can be: the report lies on
         // the way there, or it came back from a stray.
@@ -976,6 +1026,20 @@ Verdict judgeOnTheGround(const Context& c, PosSample& report, double silenceS, b
                   std::atan2(*laterBeside, *laterOn) + kNearerTheWayRad < std::atan2(*reportBeside, *reportOn)));
             const bool ahead = !standing(c.anchor) && reportBeside &&
                                *reportOn > kAlongShare * metresBetween(c.anchor, report) && !laterNearerTheWay;
+            // Of a taxiing aircraft, a report beside its way, the next one
+            // farther on and back on that way (nearer it by a report's wander),
+            // and the one after that going on beyond it along the same line,
+            // is a stray: the stream went on along its way, and no corner
+            // comes back onto the line it left. (A later one alone may be a
+            // stray on along the way, told to a few degrees only: it waits for
+            // the next as long as it may.)
+            if (silenceS < kSilenceS && *after == 1 && !standing(c.anchor) && c.anchor.groundSpeedKt < kRollKt &&
+                reportBeside && laterBeside && *laterOn > *reportOn && *laterBeside + kWanderM < *reportBeside) {
+                const std::optional<bool> goesOnAlong =
+                    goesOnBeyond(c, later, *laterOn, *reportBeside, *after + 1);
+                if (goesOnAlong.value_or(false)) return Verdict::drop;
+                if (!goesOnAlong && !c.ownLastMoment) return Verdict::wait;
+            }
             // A report the stream could not get to from where a record
             // refused as a repeat showed it at rest just before, that no
             // report after it goes on from, is a stray: it waits for them as

@@ -786,6 +786,24 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
           {16, -200, 40, 8}, {33, 138, 23, 8}, {35.6, -100, -60, 7.3}, {40.2, 200, -100, 7.3},
           {43.4, 190, -5, 5}, {48, 0, 100, 4}, {58, 0, 110, 0}, {70, 0, 111, 0}},
          "TTTDDDDDDDTTT", 120.0},
+        // A taxi west along the taxiway at 12 kt, then a stretch of jumps:
+        // its first 80 m south of the way, the next near it, then hundreds
+        // of metres about, one of them on beyond the first; and the stream
+        // back on the taxiway 90 m on, at rest. The first jump lies within
+        // a taxi's reach, turning a corner, yet the stream went on along
+        // its way: taken, it would have the aircraft turn off into the grass.
+        {"a taxi, the first jumps of a stretch beside its way, the stream going on along it", "B738",
+         {{0, 0, 0, 15}, {2.6, -1, -27.5, 14.4}, {7.2, 0, -57.3, 11}, {10.4, -1, -69.9, 16}, {15.4, 0, -112.2, 11.1},
+          {22.3, -80, -155.3, 11.7}, {24.8, -65, -178, 13.9}, {28.2, -336, -123.4, 13.2}, {32.3, 21, -437.5, 11.8},
+          {35.5, -109, -245.5, 2.2}, {44.7, 0, -240.8, 0}, {59, 0, -242, 0}, {72, 1, -241, 0}},
+         "TTTTTDDDDDTTT", 120.0},
+        // A taxi west at 11 kt, a stray 20 m south-west of the last report,
+        // within a taxi's reach turning a corner, and the reports after it
+        // back on the line it came along, farther on: it turned no corner.
+        {"a taxi, a stray beside its way, the reports after it on along the way", "PA28",
+         {{0, 0, 0, 11}, {3, 0, -17, 11}, {6, 0, -34, 11}, {9, 0, -51, 11}, {12, -18, -60, 11}, {15, 0, -85, 11},
+          {18, 0, -102, 11}, {21, 0, -119, 11}, {24, 0, -136, 11}},
+         "TTTTDTTTT", 90.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

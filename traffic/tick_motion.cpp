@@ -170,19 +170,28 @@ bool fieldsBorneOut(const LiveAc& aircraft, double nose) {
 // across to it, after which it would go the tow that follows with its nose
 // against its stream's. Within a push's reach and length, setting off at a
 // push's pace (its stream shows no more), any way behind the field's beam
-// is the push going on to where its stream's ended; else only one the
-// field square across its nose shows tail first.
+// is the push going on to where its stream's ended; else only one to a
+// report of the tow under way whose field lies square across its nose (to
+// where its stream came to rest after a tow it never heard, it makes up
+// the way at a taxi's pace).
 enum class PushedOn { no, withinAPush, squareField };
 
 PushedOn offItsPush(const LiveAc& aircraft, double field) {
     const double off = std::fabs(gf_normaliseRad(field - aircraft.heading));
     if (aircraft.prevPhase != AcPhase::pushed_back || aircraft.samples.empty() || off > kPi / 2.0 + kFieldsAgreeRad)
         return PushedOn::no;
+    // No push or tow goes back towards where its stream stood before it
+    // (where that is known).
     const PosSample& to = aircraft.samples.front();
+    const GeoPoint stood{aircraft.standFirstLat, aircraft.standFirstLon};
+    if ((stood.lat != 0.0 || stood.lon != 0.0) &&
+        gf_distanceNm(stood, gf_samplePoint(to)) <= gf_distanceNm(stood, gf_acPoint(aircraft)))
+        return PushedOn::no;
     if ((aircraft.reversing == 0 ? to.groundSpeedKt < kStartPushKt : aircraft.reversedM <= kPushLengthM) &&
         gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(to)) <= kPushReachNm)
         return PushedOn::withinAPush;
-    return std::fabs(off - kPi / 2.0) <= kFieldsAgreeRad ? PushedOn::squareField : PushedOn::no;
+    const bool towedOn = to.stationary == 0 && to.groundSpeedKt >= kStandsBelowKt;
+    return towedOn && std::fabs(off - kPi / 2.0) <= kFieldsAgreeRad ? PushedOn::squareField : PushedOn::no;
 }
 
 // A tug pushes or tows an aircraft back from where it stood, off a stand's

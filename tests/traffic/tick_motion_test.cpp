@@ -271,9 +271,9 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         // feed, its field across the nose (the stream's push ended in a
         // quarter turn the aircraft's own never made), the way 85 degrees
         // off the tail: towed tail first, not nose first against it.
-        {"just off its push, setting off at 2 kt, the way 85 degrees off the tail 70 m on, the field 100 degrees off "
-         "its nose: tail first",
-         SizeCategory::Large, AcPhase::taxi, 95.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, true, -1.0, false,
+        {"just off its push, the tow going on at 6 kt, the way 85 degrees off the tail 70 m on, the field 100 degrees "
+         "off its nose: tail first",
+         SizeCategory::Large, AcPhase::taxi, 95.0, 0.02, 0.75, -2 * rate, false, 0.0, 6.0, true, true, -1.0, false,
          false, 260.0, std::nullopt, false, std::nullopt, false, 70.0, 0.0, 0, true},
         {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
@@ -387,7 +387,12 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
             ac.samples.front().groundSpeedKt = std::max(c.streamKt, 20.0);
             if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;
         }
-        if (c.offItsPush) gf_setPhase(ac, AcPhase::pushed_back);
+        if (c.offItsPush) {
+            // (Its stream stood 50 m north of it before the push.)
+            gf_setPhase(ac, AcPhase::pushed_back);
+            ac.standFirstLat = kLat + 50.0 / 111132.95;
+            ac.standFirstLon = kLon;
+        }
         gf_setPhase(ac, c.phase);
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;
         ac.latStep = c.metres * std::cos(c.wayDeg * kDegToRad) / 111132.95;

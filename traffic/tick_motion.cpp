@@ -162,6 +162,38 @@ bool fieldsBorneOut(const LiveAc& aircraft, double nose) {
     return agree >= kFieldsBorneOut && 2 * agree > read;
 }
 
+// Just off its push, the tug still on, its stream's nose as the heading
+// field of the report it goes to shows it lies where the push left its own
+// (a field held from the push) or square across it (its stream's push
+// ended in a quarter turn its own straight push never made): a way on its
+// tail's side is the tug's, tail first, rather than a turn nose first
+// across to it, after which it would go the tow that follows with its nose
+// against its stream's. Within a push's reach and length, setting off at a
+// push's pace (its stream shows no more), any way behind the field's beam
+// is the push going on to where its stream's ended; else only one to a
+// report of the tow under way whose field lies square across its nose (to
+// where its stream came to rest after a tow it never heard, it makes up
+// the way at a taxi's pace).
+enum class PushedOn { no, withinAPush, squareField };
+
+PushedOn offItsPush(const LiveAc& aircraft, double field) {
+    const double off = std::fabs(gf_normaliseRad(field - aircraft.heading));
+    if (aircraft.prevPhase != AcPhase::pushed_back || aircraft.samples.empty() || off > kPi / 2.0 + kFieldsAgreeRad)
+        return PushedOn::no;
+    // No push or tow goes back towards where its stream stood before it
+    // (where that is known).
+    const PosSample& to = aircraft.samples.front();
+    const GeoPoint stood{aircraft.standFirstLat, aircraft.standFirstLon};
+    if ((stood.lat != 0.0 || stood.lon != 0.0) &&
+        gf_distanceNm(stood, gf_samplePoint(to)) <= gf_distanceNm(stood, gf_acPoint(aircraft)))
+        return PushedOn::no;
+    if ((aircraft.reversing == 0 ? to.groundSpeedKt < kStartPushKt : aircraft.reversedM <= kPushLengthM) &&
+        gf_distanceNm(gf_acPoint(aircraft), gf_samplePoint(to)) <= kPushReachNm)
+        return PushedOn::withinAPush;
+    const bool towedOn = to.stationary == 0 && to.groundSpeedKt >= kStandsBelowKt;
+    return towedOn && std::fabs(off - kPi / 2.0) <= kFieldsAgreeRad ? PushedOn::squareField : PushedOn::no;
+}
+
 // A tug pushes or tows an aircraft back from where it stood, off a stand's
 // centre or on the apron: its way lies behind it at a push's pace (its
 // stream shows no more) as it moves off. It goes tail first, as the
@@ -194,10 +226,13 @@ bool pushedTailFirst(const LiveAc& aircraft, double way) {
         // tail's side of the fields' beam.
         const bool withTheFields = !stretch && std::fabs(gf_normaliseRad(*nose - aircraft.heading)) <= kPi / 2.0 &&
                                    fieldsBorneOut(aircraft, *nose);
+        const PushedOn pushedOn = offItsPush(aircraft, *nose);
         double leads = going && gf_legWithinAStretch(aircraft) ? kStartReversingRad : kTailLeadsRad;
-        if (going && withTheFields) leads = std::min(leads, kPi / 2.0);
+        if ((going && withTheFields) || pushedOn == PushedOn::withinAPush) leads = std::min(leads, kPi / 2.0);
         const bool tailLeads = stretch ? stretch->tailLeads : std::fabs(gf_normaliseRad(way - *nose)) > leads;
-        const double startRad = withTheFields ? kPi - kTailLeadsRad : kStartReversingRad;
+        const double startRad = pushedOn != PushedOn::no ? kPi / 2.0
+                                : withTheFields          ? kPi - kTailLeadsRad
+                                                         : kStartReversingRad;
         return tailLeads &&
                std::fabs(gf_normaliseRad(way - aircraft.heading - kPi)) <= (going ? kKeepReversingRad : startRad);
     }

@@ -140,6 +140,7 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
         // Its sample held where it lies by this many more reports, standing
         // (the stream stood there a while), their fields alike.
         int heldThere = 0;
+        bool offItsPush = false;  // it was pushed back and stood there until now
     };
     const double rate = 0.07;  // Large: degrees per tick
     const Case cases[] = {
@@ -255,6 +256,25 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
          "first",
          SizeCategory::Large, AcPhase::taxi, 130.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, true, -1.0, false,
          false, 0.0, std::nullopt, false, std::nullopt, false, 16.0, 0.0, 2},
+        // Just off its push, the tug still on, the stream's push ended 12 m
+        // away behind the beam, its field still the nose the push left it
+        // with: the tug pushes it on there, its tail coming round onto the
+        // way, rather than it turning nose first across to the report and
+        // going the tow that follows against its stream's nose.
+        {"just off its push, setting off at 2 kt, the way 70 degrees off the tail 12 m on, the field along its nose: "
+         "tail first",
+         SizeCategory::Large, AcPhase::taxi, 110.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, true, -1.0, false,
+         false, 0.0, std::nullopt, false, std::nullopt, false, 12.0, 0.0, 0, true},
+        {"... not off a push: nose first", SizeCategory::Large, AcPhase::taxi, 110.0, 0.02, 0.75, 2 * rate, false,
+         0.0, 2.0, false, true, -1.0, false, false, 0.0, std::nullopt, false, std::nullopt, false, 12.0},
+        // ... and 70 m on, the tow under way there after a pause of the
+        // feed, its field across the nose (the stream's push ended in a
+        // quarter turn the aircraft's own never made), the way 85 degrees
+        // off the tail: towed tail first, not nose first against it.
+        {"just off its push, the tow going on at 6 kt, the way 85 degrees off the tail 70 m on, the field 100 degrees "
+         "off its nose: tail first",
+         SizeCategory::Large, AcPhase::taxi, 95.0, 0.02, 0.75, -2 * rate, false, 0.0, 6.0, true, true, -1.0, false,
+         false, 260.0, std::nullopt, false, std::nullopt, false, 70.0, 0.0, 0, true},
         {"pushed back 20 m, the way 60 degrees off the tail 5 m on, the stream's nose across it: on tail first",
          SizeCategory::Large, AcPhase::taxi, 120.0, 0.02, 0.75, -2 * rate, false, 0.0, 2.0, true, false, 20.0, false,
          false, 40.0, std::nullopt, false, std::nullopt, false, 5.0},
@@ -366,6 +386,12 @@ TEST_F(TickMotion, OnTheGroundTheNoseLeadsTheWay) {
             ac.samples.front().dueTick = g_tick + 1;
             ac.samples.front().groundSpeedKt = std::max(c.streamKt, 20.0);
             if (c.runTrackDeg) ac.samples.front().trackDeg = *c.runTrackDeg;
+        }
+        if (c.offItsPush) {
+            // (Its stream stood 50 m north of it before the push.)
+            gf_setPhase(ac, AcPhase::pushed_back);
+            ac.standFirstLat = kLat + 50.0 / 111132.95;
+            ac.standFirstLon = kLon;
         }
         gf_setPhase(ac, c.phase);
         ac.turnRate = ac.turnRateBase = rate * kDegToRad;

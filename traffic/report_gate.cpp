@@ -271,15 +271,17 @@ bool keepsItsWay(const LiveAc& aircraft, const PosSample& last, const PosSample&
 }
 
 // Coming down off its final, a report on the ground still faster than any
-// exit is taken at lies on the final's line (the runway's), within the
-// scatter and the runway's half-width, however far along it: one beside it
-// is a jump of the feed, which would set the aircraft down on the grass.
+// exit is taken at lies on the final's line (the runway's centre line, told
+// by reports in the air, which scatter little), within the runway's
+// half-width and a ground report's scatter, however far along it: one
+// beside it is a jump of the feed, which would set the aircraft down on the
+// grass.
 bool besideTheFinal(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
     if (anchor.airborne == 0 || report.airborne != 0 || report.groundSpeedKt < kExitFastestKt) return false;
     const std::optional<double> way = wayToLast(aircraft);
     if (!way) return false;
     const double off = gf_normaliseRad(bearingBetween(anchor, report) - *way);
-    return std::fabs(metresBetween(anchor, report) * std::sin(off)) > kScatterReachNm * kMetersPerNm + kRollAsideM;
+    return std::fabs(metresBetween(anchor, report) * std::sin(off)) > kRollAsideM;
 }
 
 // A moving report's later one lies on along its track field, no farther

@@ -786,6 +786,13 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
          {{0, 0, -870, 141, 200}, {6, 0, -435, 140, 100}, {12, -80, -60, 134}, {15.6, -166, 330, 118},
           {18.5, -280, 610, 107}, {23.4, -80, 640, 106}, {26.1, 3, 870, 90}, {29, 0, 1000, 80}, {32, 0, 1120, 70}},
          "TTDDDDTTT", 60.0, false, false, true},
+        // ... and, after jumps far off, one 45 m beside it, beyond the
+        // runway's half-width and a report's scatter: the aircraft would
+        // touch down beside the runway.
+        {"on its final, after jumps far off, one 45 m beside the runway as it touches down", "B738",
+         {{0, 0, -870, 141, 200}, {6, 0, -435, 140, 100}, {12, -300, -20, 134}, {15, 250, 190, 125},
+          {18, -45, 420, 115}, {21, 0, 620, 110}, {24, 0, 800, 100}},
+         "TTDDDTT", 60.0, false, false, true},
         // A taxi at 12 kt amid jumping reports: one jump 141 m off to the
         // side lies within a taxi's reach of the last report taken, turning
         // a corner, and another jump 10 s after it happens to lie near it;

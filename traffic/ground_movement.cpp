@@ -669,21 +669,37 @@ void lf_keepToTheRollsLine(LiveAc& aircraft) {
     if (!standsWhereItStood && !lf_startsTheRunHere(aircraft) &&
         gf_ownGroundSpeedKt(aircraft) <= taxiKt + kPaceRoundingKt)
         return;
+    struct Beside {
+        std::size_t k;
+        double along, aside;
+    };
+    std::vector<Beside> runs;
     bool run = false;
     for (std::size_t k = 1; k < queue.size(); ++k) {
-        PosSample& s = queue[k];
-        if (s.airborne != 0 || s.streamTick == 0 || s.stationary != 0 || s.silenceS * 100.0 >= kPauseTicks) return;
+        const PosSample& s = queue[k];
+        if (s.airborne != 0 || s.streamTick == 0 || s.stationary != 0 || s.silenceS * 100.0 >= kPauseTicks) break;
         run = s.groundSpeedKt > runKt || (run && s.groundSpeedKt == 0.0);
-        if (!run || s.trackDeg == 0.0) return;
+        if (!run || s.trackDeg == 0.0) break;
         const double way = s.trackDeg * kDegToRad;
-        if (!standsWhereItStood && gf_headingDifferenceDeg(aircraft.heading, way) > kRollAheadDeg) return;
+        if (!standsWhereItStood && gf_headingDifferenceDeg(aircraft.heading, way) > kRollAheadDeg) break;
         const double north = (s.lat - aircraft.lat) * kMetresPerDegreeLat;
         const double east = gf_lonDifference(aircraft.lon, s.lon) * gf_metresPerDegreeLon(aircraft.lat);
-        const double along = north * std::cos(way) + east * std::sin(way);
-        const double aside = -north * std::sin(way) + east * std::cos(way);
-        if (along <= 0.0 || std::fabs(aside) <= kOffTheRollM) continue;
-        s.lat = aircraft.lat + along * std::cos(way) / kMetresPerDegreeLat;
-        s.lon = aircraft.lon + along * std::sin(way) / gf_metresPerDegreeLon(aircraft.lat);
+        runs.push_back({k, north * std::cos(way) + east * std::sin(way), -north * std::sin(way) + east * std::cos(way)});
+    }
+    for (const Beside& b : runs) {
+        if (b.along <= 0.0 || std::fabs(b.aside) <= kOffTheRollM) continue;
+        // Jumps lie each their own way; reports of the run beside the
+        // aircraft's line as far as each other show the runway there, the
+        // aircraft off it (come round a bend behind a run heard after a
+        // pause of the feed, say): it has yet to get onto that line.
+        if (std::any_of(runs.begin(), runs.end(), [&](const Beside& o) {
+                return o.k != b.k && std::fabs(o.aside - b.aside) <= kJoinLeastM;
+            }))
+            continue;
+        PosSample& s = queue[b.k];
+        const double way = s.trackDeg * kDegToRad;
+        s.lat = aircraft.lat + b.along * std::cos(way) / kMetresPerDegreeLat;
+        s.lon = aircraft.lon + b.along * std::sin(way) / gf_metresPerDegreeLon(aircraft.lat);
     }
 }
 

@@ -65,6 +65,8 @@ constexpr double kRollDetourShare = 0.05;
 // it).
 constexpr double kRollAsideM = 30.0;
 constexpr double kRollAsideShare = 0.05;
+// A roll this fast takes no exit yet: it is still on its runway.
+constexpr double kExitFastestKt = 60.0;
 // A report off a standing aircraft farther than its reports wander, itself
 // showing no more speed than a standing one (a field of a knot or two is
 // noise), waits for the next report (which comes within 16 s)
@@ -266,6 +268,20 @@ bool keepsItsWay(const LiveAc& aircraft, const PosSample& last, const PosSample&
     return evidenceKt < kRollKt ||
            aside <= scatterM + secondsBetween(last, report) *
                                    std::min(metresPerSecond(kAsideShare * evidenceKt), kFastestAsideMps);
+}
+
+// Coming down off its final, a report on the ground still faster than any
+// exit is taken at lies on the final's line (the runway's centre line, told
+// by reports in the air, which scatter little), within the runway's
+// half-width and a ground report's scatter, however far along it: one
+// beside it is a jump of the feed, which would set the aircraft down on the
+// grass.
+bool besideTheFinal(const LiveAc& aircraft, const PosSample& anchor, const PosSample& report) {
+    if (anchor.airborne == 0 || report.airborne != 0 || report.groundSpeedKt < kExitFastestKt) return false;
+    const std::optional<double> way = wayToLast(aircraft);
+    if (!way) return false;
+    const double off = gf_normaliseRad(bearingBetween(anchor, report) - *way);
+    return std::fabs(metresBetween(anchor, report) * std::sin(off)) > kRollAsideM;
 }
 
 // A moving report's later one lies on along its track field, no farther
@@ -1448,6 +1464,7 @@ Verdict judge(const LiveAc& aircraft, PosSample& report, double droppedSilenceS,
         report.verticalSpeed = 0.0;
         report.flagFlipped = 1;
     }
+    if (!onTheGround && aircraft.approach != 0 && besideTheFinal(aircraft, anchor, report)) return Verdict::drop;
     return judgeOnTheGround(Context{aircraft, anchor, droppedSilenceS, ownLastMoment}, report, silenceS, due, lastMoment);
 }
 
@@ -1558,9 +1575,15 @@ std::vector<PosSample> gf_settleReports(LiveAc& aircraft, std::int32_t now, bool
         const bool runNeedsIt = aircraft.takeOffSeen != 0 && aircraft.landed == 0 && aircraft.groundMode != 0 &&
                                 front.silenceS >= kSilenceS && !aircraft.samples.empty() &&
                                 aircraft.samples.back().dueTick <= now + kNeededAheadTicks;
+        // So does one on its final whose samples run out (the touchdown's
+        // reports dropped as jumps beside the runway): with none it would
+        // be dropped in the air.
+        const bool approachNeedsIt = aircraft.approach != 0 && aircraft.groundMode == 0 &&
+                                     !aircraft.samples.empty() &&
+                                     aircraft.samples.back().dueTick <= now + kNeededAheadTicks;
         const bool ownLastMoment = now - front.heardTick >= kLoneLongestWaitTicks ||
                                    now >= dueTick - kLoneSettledBeforeDueTicks ||
-                                   (atOnce && gate.taken.size() < 2) || runNeedsIt;
+                                   (atOnce && gate.taken.size() < 2) || runNeedsIt || approachNeedsIt;
         const bool lastMoment = atOnce || ownLastMoment;
         const bool due = lastMoment || now >= dueTick - kSettledBeforeDueTicks;
         const double droppedSilenceS = gate.taken.empty() ? 0.0 : droppedSilence(gate);

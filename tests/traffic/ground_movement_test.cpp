@@ -1466,11 +1466,20 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         double s0ReportedKt = 0.0;  // s0's report said (s0 itself a hold at 0 kt)
         std::optional<double> s0Kt = std::nullopt;  // s0's field, when not how fast the aircraft rolls
         double s0TrackDeg = 0.0;  // s0's track field (0: none sent)
+        std::optional<double> s2AsideM = std::nullopt;  // a report of the run after it, 200 m on, this far north
     };
     const Case cases[] = {
         {"standing where its stream stood, its nose 45 degrees off, a run 250 m aside", 45.0, 0, 70, 250, true},
         {"rolling at 60 kt, a run 100 m aside", 90.0, 60, 70, 100, true},
         {"rolling at 60 kt, a run 50 m aside: on the runway's width", 90.0, 60, 70, 50, false},
+        // Two reports of the run as far beside the line as each other are
+        // no jumps, which lie each their own way: the runway lies there and
+        // the aircraft beside it (taken for a roll-out as it crossed the
+        // field behind a run given up after a pause of the feed, say).
+        {"rolling at 60 kt, the run's reports both 100 m aside", 90.0, 60, 70, 100, false, 90.0, 3.0, true, 0.0, 0.0,
+         std::nullopt, 0.0, 100.0},
+        {"rolling at 60 kt, the run's reports 100 and 250 m aside", 90.0, 60, 70, 100, true, 90.0, 3.0, true, 0.0, 0.0,
+         std::nullopt, 0.0, 250.0},
         {"rolling at 60 kt, its nose 45 degrees off the track", 45.0, 60, 70, 250, false},
         // Taxiing, it is on no run: a report at a run's pace that lies off
         // its way is a jump the positions showed, not the roll going on.
@@ -1530,6 +1539,12 @@ TEST_F(GroundMovement, ARunsReportsJumpingBesideItsLineAreBroughtOntoIt) {
         s1.trackDeg = c.trackDeg;
         s1.silenceS = static_cast<float>(c.silenceS);
         aircraft.samples.push_back(s1);
+        if (c.s2AsideM) {
+            PosSample s2 = sampleAt(moved(moved(from, 90.0, 600.0), 0.0, *c.s2AsideM), c.s1Kt, g_tick + 900);
+            s2.streamTick = 10900;
+            s2.trackDeg = c.trackDeg;
+            aircraft.samples.push_back(s2);
+        }
         nextPosGround(aircraft);
         const auto s1Now = std::find_if(aircraft.samples.begin(), aircraft.samples.end(),
                                         [](const PosSample& s) { return s.streamTick == 10600; });

@@ -777,6 +777,22 @@ TEST_F(ReportGate, EachReportIsTakenOrDroppedWithTheReportsAfterIt) {
         {"on its final, a stray far on along the approach", "PA28",
          {{0, 0, 0, 66, 300}, {6, 0, 203, 66, 200}, {12, 0, 560, 66, 100}, {15.5, 0, 505, 59}, {18.5, 0, 580, 50}},
          "TTDTT", 60.0, false, false, true},
+        // A B738 on its final at 140 kt whose first reports on the ground
+        // jump 80 to 280 m beside the runway, still at 106 to 134 kt: no
+        // exit is taken that fast, and they go along no line of their own.
+        // Taken, they would set it down on the grass; the reports back on
+        // the final's line are its roll-out.
+        {"on its final, jumps beside the runway as it touches down", "B738",
+         {{0, 0, -870, 141, 200}, {6, 0, -435, 140, 100}, {12, -80, -60, 134}, {15.6, -166, 330, 118},
+          {18.5, -280, 610, 107}, {23.4, -80, 640, 106}, {26.1, 3, 870, 90}, {29, 0, 1000, 80}, {32, 0, 1120, 70}},
+         "TTDDDDTTT", 60.0, false, false, true},
+        // ... and, after jumps far off, one 45 m beside it, beyond the
+        // runway's half-width and a report's scatter: the aircraft would
+        // touch down beside the runway.
+        {"on its final, after jumps far off, one 45 m beside the runway as it touches down", "B738",
+         {{0, 0, -870, 141, 200}, {6, 0, -435, 140, 100}, {12, -300, -20, 134}, {15, 250, 190, 125},
+          {18, -45, 420, 115}, {21, 0, 620, 110}, {24, 0, 800, 100}},
+         "TTDDDTT", 60.0, false, false, true},
         // A taxi at 12 kt amid jumping reports: one jump 141 m off to the
         // side lies within a taxi's reach of the last report taken, turning
         // a corner, and another jump 10 s after it happens to lie near it;
@@ -827,6 +843,7 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         Verdict verdict = Verdict::taken;
         bool takingOff = false;
         double samplesEndS = 1e6;  // the aircraft reaches its last sample then
+        bool onApproach = false;   // in the air on its approach to the field
     };
     const Case cases[] = {
         {"told by the next", {{0, 0, 0, 15}, {3, 0, 23, 15}, {6, 0, 46, 15}}, 1, 6.0},
@@ -942,12 +959,21 @@ TEST_F(ReportGate, AReportWaitsForTheNextAsLongAsTheAircraftCanWait) {
         // run's reports in the air would each be judged alone.
         {"a report flagged airborne too slow to lift off alone, the next heard 12 s late: when the next comes",
          {{0, 0, 0, 70}, {3, 0, 110, 75, 20}, {9, 0, 350, 80, 60, false, 0.0, 12.0}}, 1, 21.0},
+        // On its final, its touchdown's reports dropped as jumps beside the
+        // runway, the aircraft reaches its last sample (the last report in
+        // the air) as the first report back on the runway waits for the
+        // next: it needs that one then, or it runs out of its way in the air.
+        {"on its final, the first report on the runway after jumps as the aircraft reaches its last sample: then",
+         {{0, 0, -870, 141, 200}, {6, 0, -435, 140, 100}, {12, -80, -60, 134}, {15.6, -166, 330, 118},
+          {18.5, -280, 610, 107}, {23.4, 3, 740, 95}, {28, -250, 900, 85}},
+         5, 25.0, 1e9, Verdict::taken, false, 26.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_liveAcs.clear();
+        onApproach_ = c.onApproach;
         const std::vector<Settled> settled =
-            run("B738", c.reports, 150.0, true, c.takingOff, c.spawnFromS, c.samplesEndS);
+            run("B738", c.reports, 150.0, !c.onApproach, c.takingOff, c.spawnFromS, c.samplesEndS);
         ASSERT_LT(c.judged, settled.size());
         EXPECT_EQ(settled[c.judged].verdict, c.verdict);
         EXPECT_NEAR(settled[c.judged].atS, c.settledAtS, 0.011);
